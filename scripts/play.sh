@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages, builds the game and starts it: in a window when
+# a display is available, otherwise as the headless simulation running the
+# demo script. Extra arguments go to the game, e.g.
+#   scripts/play.sh --seed 7
+#   echo "help" | scripts/play.sh --headless --script -
+# LONGSHOT_BUILD_ROOT puts the build folder elsewhere (default: build).
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+jobs=${LONGSHOT_JOBS:-$(nproc 2>/dev/null || echo 2)}
+dir="${LONGSHOT_BUILD_ROOT:-build}/default"
+game="$dir/src/app/longshot"
+
+# The build steps never read standard input, so a script piped in reaches the game.
+bash scripts/install-deps.sh </dev/null
+cmake --preset default -B "$dir" </dev/null >/dev/null
+cmake --build "$dir" -j "$jobs" --target longshot </dev/null
+
+if [[ ! -x $game ]]; then
+  echo "play.sh: the build did not produce $game" >&2
+  exit 1
+fi
+
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+  echo "play.sh: starting the game in a window"
+  exec "$game" "$@"
+fi
+
+demo=data/scripts/demo.txt
+if [[ -f $demo ]]; then
+  echo "play.sh: no display found; running the headless demo ($demo)"
+  exec "$game" --headless --script "$demo" "$@"
+fi
+echo "play.sh: no display found and no demo script; running the menu scene headless"
+exec "$game" --headless --scene 0 "$@"
