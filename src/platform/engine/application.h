@@ -1,0 +1,45 @@
+#pragma once
+// The application: quitting, external links, cursor and the pause/focus
+// state the world delivers to every component.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Log;
+
+class Application {
+ public:
+  explicit Application(Log& log) : log_(log) {}
+
+  bool headless() const { return headless_; }
+  void set_headless(bool headless) { headless_ = headless; }
+
+  bool quit_requested() const { return quit_requested_; }
+  bool paused() const { return paused_; }
+  bool focused() const { return focused_; }
+
+  // Opens an external link. Only http and https links with a host are
+  // accepted; they are launched without a shell. Headless, the link is only
+  // logged. Returns false when the link was refused.
+  bool open_url(std::string_view url);
+  // The last link opened (for tests and the console).
+  const std::string& last_url() const { return last_url_; }
+  static bool is_safe_web_link(std::string_view url);
+
+  // Cursor state (the window front end applies it).
+  bool cursor_locked = false;
+  bool cursor_visible = true;
+
+ private:
+  friend class World;
+  Log& log_;
+  bool headless_ = true;
+  bool quit_requested_ = false;
+  bool paused_ = false;
+  bool focused_ = true;
+  std::string last_url_;
+};
+
+}  // namespace engine

@@ -1,0 +1,257 @@
+#pragma once
+// The field table of every component type, declared once per type:
+//
+//   static void describe(engine::TypeBuilder<Gamemanager>& t) {
+//     t.instance(&Gamemanager::instance)
+//      .field("MainMenu", &Gamemanager::MainMenu)
+//      .static_field("isLevel", &Gamemanager::isLevel)
+//      .method("Play", &Gamemanager::Play)
+//      .method("LevelS", &Gamemanager::LevelS)
+//      .routine("FirstScene", &Gamemanager::FirstScene);
+//   }
+//
+// The same table feeds scene-data loading, the console's get/set/call,
+// scheduled calls and routines started by name, message sending, the
+// required-reference check and reports of missing references.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/component.h"
+#include "platform/engine/field_codec.h"
+#include "platform/engine/routine.h"
+
+namespace engine {
+
+class Component;
+
+struct FieldInfo {
+  std::string name;
+  std::string type_name;  // for errors and inspectors: "int", "float", "GameObject", "list of float"...
+  bool is_static = false;
+  bool is_list = false;
+  bool is_reference = false;  // a scene reference (or a list of them)
+
+  std::function<std::string(const Component*)> get_text;
+  // Returns an error message, or nothing on success.
+  std::function<std::optional<std::string>(Component*, std::string_view, RefResolver*)> set_text;
+  std::function<std::optional<std::string>(Component*, const nlohmann::json&, RefResolver*)> set_json;
+  // Sets element i of a list field (an error for other fields).
+  std::function<std::optional<std::string>(Component*, size_t, std::string_view, RefResolver*)> set_element;
+  std::function<size_t(const Component*)> size;  // list length (1 for a plain field)
+  std::function<std::string(const Component*, size_t)> element_text;
+  // The scene object a reference field (or list element) points at, if any.
+  std::function<GameObject*(const Component*, size_t)> object_at;
+  // True when `address` is this field, or one element of it (for reports).
+  std::function<bool(const Component*, const void*)> owns_address;
+  // Points references into a copied hierarchy at the copies.
+  std::function<void(Component*, const RefRemap&)> remap;
+};
+
+struct MethodInfo {
+  std::string name;
+  enum class Params { none, integer, real, flag } params = Params::none;
+  std::function<void(Component*, const MethodArg&)> call;
+};
+
+class TypeInfo {
+ public:
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<std::unique_ptr<Component>(const Component&)> clone;
+  std::function<Component*()> instance;  // the class-wide instance, if the type has one
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+  std::map<std::string, std::function<Routine(Component*)>, std::less<>> routines;
+
+  const FieldInfo* field(std::string_view field_name) const;
+  const MethodInfo* method(std::string_view method_name) const;
+  // "field" of the first reference field that holds `address`, or "".
+  std::string field_holding(const Component* c, const void* address) const;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& global();
+
+  template <class T>
+  TypeInfo& add(std::string name);
+
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index type) const;
+  std::vector<const TypeInfo*> all() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
+  std::map<std::type_index, TypeInfo*> by_type_;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class F>
+  TypeBuilder& field(std::string name, F T::*member) {
+    FieldInfo f = make_field<F>(std::move(name), [member](const Component* c) -> const F* {
+      return &(static_cast<const T*>(c)->*member);
+    });
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A class-wide field (a static member or any variable that outlives scenes).
+  template <class F>
+  TypeBuilder& static_field(std::string name, F* variable) {
+    FieldInfo f = make_field<F>(std::move(name), [variable](const Component*) -> const F* { return variable; });
+    f.is_static = true;
+    f.remap = nullptr;
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A read-only value computed by the component (a property).
+  template <class F>
+  TypeBuilder& property(std::string name, F (T::*getter)() const) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type_name = FieldCodec<F>::type_name();
+    f.get_text = [getter](const Component* c) { return FieldCodec<F>::to_text((static_cast<const T*>(c)->*getter)()); };
+    f.set_text = [](Component*, std::string_view, RefResolver*) -> std::optional<std::string> {
+      return std::string("is read-only");
+    };
+    f.set_json = [](Component*, const nlohmann::json&, RefResolver*) -> std::optional<std::string> {
+      return std::string("is read-only");
+    };
+    f.set_element = [](Component*, size_t, std::string_view, RefResolver*) -> std::optional<std::string> {
+      return std::string("is read-only");
+    };
+    f.size = [](const Component*) -> size_t { return 1; };
+    f.element_text = [f](const Component* c, size_t) { return f.get_text(c); };
+    f.object_at = [](const Component*, size_t) -> GameObject* { return nullptr; };
+    f.owns_address = [](const Component*, const void*) { return false; };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  TypeBuilder& method(std::string name, void (T::*fn)()) {
+    return add_method(std::move(name), MethodInfo::Params::none,
+                      [fn](Component* c, const MethodArg&) { (static_cast<T*>(c)->*fn)(); });
+  }
+  TypeBuilder& method(std::string name, void (T::*fn)(int)) {
+    return add_method(std::move(name), MethodInfo::Params::integer,
+                      [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(arg_as_int(a)); });
+  }
+  TypeBuilder& method(std::string name, void (T::*fn)(float)) {
+    return add_method(std::move(name), MethodInfo::Params::real,
+                      [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(arg_as_float(a)); });
+  }
+  TypeBuilder& method(std::string name, void (T::*fn)(bool)) {
+    return add_method(std::move(name), MethodInfo::Params::flag,
+                      [fn](Component* c, const MethodArg& a) { (static_cast<T*>(c)->*fn)(arg_as_int(a) != 0); });
+  }
+
+  TypeBuilder& routine(std::string name, Routine (T::*fn)()) {
+    info_.routines[std::move(name)] = [fn](Component* c) { return (static_cast<T*>(c)->*fn)(); };
+    return *this;
+  }
+
+  // The class-wide instance that the console's `Class.field` and
+  // `call Class.Method` reach.
+  TypeBuilder& instance(Ref<T>* variable) {
+    info_.instance = [variable]() -> Component* { return variable->get(); };
+    return *this;
+  }
+
+  // Takes over the fields, methods and routines of a registered base type.
+  template <class Base>
+  TypeBuilder& inherit() {
+    static_assert(std::is_base_of_v<Base, T>);
+    const TypeInfo* base = TypeRegistry::global().find(typeid(Base));
+    if (!base) {
+      TypeRegistry::global().add<Base>(typeid(Base).name());
+      base = TypeRegistry::global().find(typeid(Base));
+    }
+    for (const auto& f : base->fields) info_.fields.push_back(f);
+    for (const auto& m : base->methods) info_.methods.push_back(m);
+    for (const auto& [n, r] : base->routines) info_.routines[n] = r;
+    return *this;
+  }
+
+  static int arg_as_int(const MethodArg& a) {
+    if (auto* i = std::get_if<int>(&a)) return *i;
+    if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+    if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
+    return 0;
+  }
+  static float arg_as_float(const MethodArg& a) {
+    if (auto* f = std::get_if<float>(&a)) return *f;
+    return static_cast<float>(arg_as_int(a));
+  }
+
+ private:
+  template <class F, class Get>
+  static FieldInfo make_field(std::string name, Get get) {
+    using Codec = FieldCodec<F>;
+    auto mut = [get](Component* c) { return const_cast<F*>(get(c)); };
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type_name = Codec::type_name();
+    f.is_list = Codec::is_list;
+    f.is_reference = Codec::is_reference;
+    f.get_text = [get](const Component* c) { return Codec::to_text(*get(c)); };
+    f.set_text = [mut](Component* c, std::string_view text, RefResolver* r) { return Codec::from_text(text, *mut(c), r); };
+    f.set_json = [mut](Component* c, const nlohmann::json& j, RefResolver* r) { return Codec::from_json(j, *mut(c), r); };
+    if constexpr (Codec::is_list)
+      f.set_element = [mut](Component* c, size_t i, std::string_view text, RefResolver* r) {
+        return Codec::set_element(*mut(c), i, text, r);
+      };
+    else
+      f.set_element = [](Component*, size_t, std::string_view, RefResolver*) -> std::optional<std::string> {
+        return std::string("is not a list");
+      };
+    f.size = [get](const Component* c) { return Codec::size(*get(c)); };
+    f.element_text = [get](const Component* c, size_t i) { return Codec::element_text(*get(c), i); };
+    f.object_at = [get](const Component* c, size_t i) { return Codec::object_at(*get(c), i); };
+    f.owns_address = [get](const Component* c, const void* a) { return Codec::owns_address(*get(c), a); };
+    f.remap = [mut](Component* c, const RefRemap& m) { Codec::remap(*mut(c), m); };
+    return f;
+  }
+
+  TypeBuilder& add_method(std::string name, MethodInfo::Params params, std::function<void(Component*, const MethodArg&)> fn) {
+    info_.methods.push_back({std::move(name), params, std::move(fn)});
+    return *this;
+  }
+
+  TypeInfo& info_;
+};
+
+template <class T>
+TypeInfo& TypeRegistry::add(std::string name) {
+  if (auto it = by_type_.find(typeid(T)); it != by_type_.end()) return *it->second;
+  auto info = std::make_unique<TypeInfo>();
+  info->name = name;
+  info->type = typeid(T);
+  if constexpr (!std::is_abstract_v<T>) {
+    if constexpr (std::is_default_constructible_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
+    if constexpr (std::is_copy_constructible_v<T>)
+      info->clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
+  }
+  TypeInfo* raw = info.get();
+  by_type_[typeid(T)] = raw;
+  by_name_[std::move(name)] = std::move(info);
+  TypeBuilder<T> builder(*raw);
+  T::describe(builder);
+  return *raw;
+}
+
+}  // namespace engine
