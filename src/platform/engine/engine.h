@@ -3,6 +3,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/asset.h"
 #include "platform/engine/component.h"
+#include "platform/engine/console_registry.h"
 #include "platform/engine/field_codec.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"

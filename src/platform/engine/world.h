@@ -145,6 +145,15 @@ class World : public RefResolver {
 
   // Subsystems.
   void add_subsystem(std::unique_ptr<Subsystem> subsystem);
+  // The subsystem of this type, made (from the world) on first use.
+  template <class T>
+  T& service() {
+    if (T* t = subsystem<T>()) return *t;
+    auto made = std::make_unique<T>(*this);
+    T& ref = *made;
+    add_subsystem(std::move(made));
+    return ref;
+  }
   template <class T>
   T* subsystem() const {
     for (const auto& s : subsystems_)
