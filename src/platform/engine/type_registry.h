@@ -39,6 +39,7 @@ struct FieldInfo {
   bool is_static = false;
   bool is_list = false;
   bool is_reference = false;  // a scene reference (or a list of them)
+  bool optional = false;      // a reference that may stay unset (scene loading checks the others)
 
   std::function<std::string(const Component*)> get_text;
   // Returns an error message, or nothing on success.
@@ -106,6 +107,13 @@ class TypeBuilder {
       return &(static_cast<const T*>(c)->*member);
     });
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // A reference the component tests before use, so scene data may leave it unset.
+  template <class F>
+  TypeBuilder& optional_field(std::string name, F T::*member) {
+    field(std::move(name), member);
+    info_.fields.back().optional = true;
     return *this;
   }
 
