@@ -155,7 +155,17 @@ void Scheduler::resume(const std::shared_ptr<RoutineState>& s) {
     finish(*s);
     return;
   }
-  if (s->stop_requested || s->handle.done()) finish(*s);
+  if (s->stop_requested || s->handle.done()) {
+    const bool completed = s->handle.done() && !s->stop_requested;
+    finish(*s);
+    // A routine waiting for this one goes on in the same frame.
+    if (completed) {
+      std::vector<std::shared_ptr<RoutineState>> waiting;
+      for (const auto& other : routines_)
+        if (!other->done && other->wait == RoutineWait::routine && other->awaited == s) waiting.push_back(other);
+      for (const auto& w : waiting) resume(w);
+    }
+  }
 }
 
 void Scheduler::run_due_routines() {
