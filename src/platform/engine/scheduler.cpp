@@ -57,13 +57,11 @@ void Scheduler::run_due_invokes() {
     const Invoke& y = invokes_[b];
     return x.due != y.due ? x.due < y.due : x.seq < y.seq;
   });
-  std::vector<std::uint64_t> due_seqs;
-  for (size_t i : due) due_seqs.push_back(invokes_[i].seq);
-
-  for (std::uint64_t seq : due_seqs) {
-    // The vector may grow while calls run; find the entry again by its number.
-    auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](const Invoke& i) { return i.seq == seq; });
-    if (it == invokes_.end() || it->cancelled) continue;
+  // Calls made while these run are appended and nothing is erased before the
+  // pass ends, so the indices stay valid.
+  for (size_t index : due) {
+    auto it = invokes_.begin() + static_cast<std::ptrdiff_t>(index);
+    if (it->cancelled) continue;
     if (it->life.expired()) {
       it->cancelled = true;
       continue;
