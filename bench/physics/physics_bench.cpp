@@ -1,0 +1,363 @@
+// Casts against a level of 500 boxes, through our layers and through Bullet
+// directly; the navigation bake of a 200 m x 200 m level with 300 obstacles;
+// crowd updates for 100, 1,000 and 10,000 agents walking to random goals.
+// After the run, the overhead of our layers over Bullet is printed as ratios.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include "platform/engine/engine.h"
+#include "platform/navigation/crowd.h"
+#include "platform/navigation/nav_mesh.h"
+#include "platform/physics/collision_world.h"
+#include "platform/physics/physics_world.h"
+
+namespace {
+
+using physics::Vec3;
+
+struct BoxSpec {
+  Vec3 at, half;
+};
+
+// 500 boxes scattered over 100 m x 100 m, 0.5 to 3 m in size, over a floor.
+std::vector<BoxSpec> cast_level() {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-50, 50), size(0.25f, 1.5f);
+  std::vector<BoxSpec> boxes{{{0, -0.5f, 0}, {50, 0.5f, 50}}};
+  while (boxes.size() < 500) {
+    Vec3 half{size(rng), size(rng), size(rng)};
+    boxes.push_back({{pos(rng), half.y, pos(rng)}, half});
+  }
+  return boxes;
+}
+
+struct Ray {
+  Vec3 origin, dir;
+};
+
+// Level, roughly horizontal rays from random points 1 m up.
+std::vector<Ray> rays() {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-45, 45), a(0, 6.2831853f), tilt(-0.1f, 0.05f);
+  std::vector<Ray> out;
+  for (int i = 0; i < 1024; ++i) {
+    float t = a(rng);
+    out.push_back({{pos(rng), 1, pos(rng)}, physics::normalized({std::cos(t), tilt(rng), std::sin(t)})});
+  }
+  return out;
+}
+
+constexpr float kCastLength = 30.0f;
+constexpr float kSphereRadius = 0.3f;
+
+struct CastFixture {
+  physics::CollisionWorld world;
+  std::vector<Ray> all_rays = rays();
+  CastFixture() {
+    int layer = 0;
+    for (const BoxSpec& b : cast_level()) {
+      physics::BodyDesc d;
+      d.shape.half_extents = b.half;
+      d.pose.position = b.at;
+      d.layer = layer++ % 4;
+      world.add(d);
+    }
+  }
+  btCollisionWorld& bullet() { return *static_cast<btCollisionWorld*>(world.native_world()); }
+};
+
+CastFixture& casts() {
+  static CastFixture f;
+  return f;
+}
+
+// The engine's path: scene objects with box colliders, cast through Physics.
+struct SceneFixture {
+  std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+  SceneFixture() {
+    engine::register_physics_types();
+    world->scenes().register_scene(0, "Casts", [](engine::World& w, engine::Scene&) {
+      int layer = 0;
+      for (const BoxSpec& b : cast_level()) {
+        engine::GameObject& o = w.create_object("Box");
+        o.transform().set_position({b.at.x, b.at.y, b.at.z});
+        o.set_layer(layer++ % 4);
+        o.add_component<engine::BoxCollider>().size = {2 * b.half.x, 2 * b.half.y, 2 * b.half.z};
+      }
+    });
+    world->scenes().load_now(0);
+    world->step();
+  }
+};
+
+SceneFixture& scene() {
+  static SceneFixture f;
+  return f;
+}
+
+engine::Vector3 ev(Vec3 v) { return {v.x, v.y, v.z}; }
+btVector3 bv(Vec3 v) { return {v.x, v.y, v.z}; }
+
+void BM_RayNearest_Bullet(benchmark::State& state) {
+  auto& f = casts();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = f.all_rays[i++ & 1023];
+    btVector3 from = bv(r.origin), to = bv(r.origin + r.dir * kCastLength);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    f.bullet().rayTest(from, to, cb);
+    hits += cb.hasHit();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_RayNearest_Ours(benchmark::State& state) {
+  auto& f = casts();
+  size_t i = 0, hits = 0;
+  physics::Hit hit;
+  for (auto _ : state) {
+    const Ray& r = f.all_rays[i++ & 1023];
+    hits += f.world.raycast(r.origin, r.dir, kCastLength, hit);
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_RayNearest_Engine(benchmark::State& state) {
+  auto& f = scene();
+  auto& casts_ = casts();
+  size_t i = 0, hits = 0;
+  engine::RaycastHit hit;
+  for (auto _ : state) {
+    const Ray& r = casts_.all_rays[i++ & 1023];
+    hits += engine::Physics::raycast(*f.world, ev(r.origin), ev(r.dir), hit, kCastLength);
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+struct BulletAllSweep : btCollisionWorld::ConvexResultCallback {
+  int hits = 0;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
+    ++hits;
+    return m_closestHitFraction;
+  }
+};
+
+void BM_RayAll_Bullet(benchmark::State& state) {
+  auto& f = casts();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = f.all_rays[i++ & 1023];
+    btVector3 from = bv(r.origin), to = bv(r.origin + r.dir * kCastLength);
+    btCollisionWorld::AllHitsRayResultCallback cb(from, to);
+    f.bullet().rayTest(from, to, cb);
+    hits += size_t(cb.m_collisionObjects.size());
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_RayAll_Ours(benchmark::State& state) {
+  auto& f = casts();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = f.all_rays[i++ & 1023];
+    hits += f.world.raycast_all(r.origin, r.dir, kCastLength).size();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_RayAll_Engine(benchmark::State& state) {
+  auto& f = scene();
+  auto& casts_ = casts();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = casts_.all_rays[i++ & 1023];
+    hits += engine::Physics::raycast_all(*f.world, ev(r.origin), ev(r.dir), kCastLength).size();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_SphereAll_Bullet(benchmark::State& state) {
+  auto& f = casts();
+  btSphereShape sphere(kSphereRadius);
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = f.all_rays[i++ & 1023];
+    btTransform from(btQuaternion::getIdentity(), bv(r.origin));
+    btTransform to(btQuaternion::getIdentity(), bv(r.origin + r.dir * kCastLength));
+    BulletAllSweep cb;
+    f.bullet().convexSweepTest(&sphere, from, to, cb);
+    hits += size_t(cb.hits);
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_SphereAll_Ours(benchmark::State& state) {
+  auto& f = casts();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = f.all_rays[i++ & 1023];
+    hits += f.world.spherecast_all(r.origin, kSphereRadius, r.dir, kCastLength).size();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_SphereAll_Engine(benchmark::State& state) {
+  auto& f = scene();
+  auto& casts_ = casts();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = casts_.all_rays[i++ & 1023];
+    hits += engine::Physics::sphere_cast_all(*f.world, ev(r.origin), kSphereRadius, ev(r.dir), kCastLength).size();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+BENCHMARK(BM_RayNearest_Bullet);
+BENCHMARK(BM_RayNearest_Ours);
+BENCHMARK(BM_RayNearest_Engine);
+BENCHMARK(BM_RayAll_Bullet);
+BENCHMARK(BM_RayAll_Ours);
+BENCHMARK(BM_RayAll_Engine);
+BENCHMARK(BM_SphereAll_Bullet);
+BENCHMARK(BM_SphereAll_Ours);
+BENCHMARK(BM_SphereAll_Engine);
+
+// ---- navigation ----------------------------------------------------------------
+
+// A 200 m x 200 m ground with 300 box obstacles, as triangles.
+navigation::Geometry nav_level() {
+  physics::CollisionWorld world;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> pos(-95, 95), size(0.5f, 3.0f), tall(1.0f, 4.0f);
+  physics::BodyDesc ground;
+  ground.shape.half_extents = {100, 0.5f, 100};
+  ground.pose.position = {0, -0.5f, 0};
+  world.add(ground);
+  for (int i = 0; i < 300; ++i) {
+    physics::BodyDesc d;
+    d.shape.half_extents = {size(rng), tall(rng), size(rng)};
+    d.pose.position = {pos(rng), d.shape.half_extents.y, pos(rng)};
+    world.add(d);
+  }
+  auto tris = world.collect_triangles([](physics::BodyId) { return true; });
+  return {tris.vertices, tris.indices};
+}
+
+void BM_NavBake_200m_300Obstacles(benchmark::State& state) {
+  navigation::Geometry g = nav_level();
+  int polys = 0;
+  for (auto _ : state) {
+    std::string error;
+    auto mesh = navigation::NavMesh::bake(g, navigation::BakeSettings{}, &error);
+    if (!mesh) state.SkipWithError(error.c_str());
+    else polys = mesh->polygon_count();
+  }
+  state.counters["polygons"] = polys;
+}
+BENCHMARK(BM_NavBake_200m_300Obstacles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+const navigation::NavMesh& nav_mesh() {
+  static std::unique_ptr<navigation::NavMesh> mesh = [] {
+    std::string error;
+    return navigation::NavMesh::bake(nav_level(), navigation::BakeSettings{}, &error);
+  }();
+  return *mesh;
+}
+
+// One frame at 60 Hz of a crowd walking to random goals; agents that arrive
+// get a new goal, as patrolling soldiers do.
+void BM_CrowdFrame(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const auto avoidance = state.range(1) ? navigation::Avoidance::cheap : navigation::Avoidance::sampled;
+  const navigation::NavMesh& mesh = nav_mesh();
+  navigation::Crowd crowd(mesh, count);
+  crowd.set_avoidance(avoidance);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> pos(-95, 95);
+  auto random_point = [&] {
+    Vec3 p;
+    while (!mesh.nearest_point({pos(rng), 0, pos(rng)}, {2, 4, 2}, &p)) {}
+    return p;
+  };
+  std::vector<navigation::AgentId> ids;
+  for (int i = 0; i < count; ++i) {
+    navigation::AgentId id = crowd.add(random_point(), navigation::AgentParams{});
+    crowd.set_destination(id, random_point());
+    ids.push_back(id);
+  }
+  // Let the queued path requests drain before measuring.
+  for (int i = 0; i < 120; ++i) crowd.update(1.0f / 60);
+  size_t next = 0;
+  for (auto _ : state) {
+    crowd.update(1.0f / 60);
+    state.PauseTiming();
+    for (int k = 0; k < 32; ++k, ++next) {  // a few arrivals checked per frame
+      navigation::AgentId id = ids[next % ids.size()];
+      if (!crowd.path_pending(id) && crowd.remaining_distance(id) < 0.5f) crowd.set_destination(id, random_point());
+    }
+    state.ResumeTiming();
+  }
+  state.counters["us_per_agent"] =
+      benchmark::Counter(double(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrowdFrame)
+    ->ArgNames({"agents", "cheap"})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// Keeps items per second by benchmark name and prints our overhead at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nOverhead over Bullet (Bullet casts per second / ours):\n");
+    for (const char* kind : {"RayNearest", "RayAll", "SphereAll"}) {
+      double bullet = rates_[std::string("BM_") + kind + "_Bullet"];
+      double ours = rates_[std::string("BM_") + kind + "_Ours"];
+      double eng = rates_[std::string("BM_") + kind + "_Engine"];
+      if (bullet > 0 && ours > 0 && eng > 0)
+        std::printf("  %-10s bullet %9.0f/s  collision world %9.0f/s (x%.2f)  engine API %9.0f/s (x%.2f)\n", kind,
+                    bullet, ours, bullet / ours, eng, bullet / eng);
+    }
+  }
+
+ private:
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

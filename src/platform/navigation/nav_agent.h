@@ -1,0 +1,127 @@
+#pragma once
+// Navigation agents and the navigation subsystem of a world.
+//
+// When a scene has loaded, the navigation world bakes a navigation mesh from
+// the scene's static geometry: every enabled, solid collider marked
+// nav_static whose object (and its parents) has no Rigidbody, CharacterMover
+// or NavMeshAgent. With a cache folder set, the mesh is read from
+// "<folder>/<scene name>.navmesh" when that file matches the geometry and the
+// settings, and written there after a bake.
+//
+// Every frame each agent on the mesh moves its object along its path at its
+// speed, turns it towards its direction of travel, and steers around the
+// other agents.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/type_registry.h"
+#include "platform/engine/world.h"
+#include "platform/navigation/crowd.h"
+#include "platform/navigation/nav_cache.h"
+#include "platform/navigation/nav_mesh.h"
+
+namespace engine {
+
+class NavigationWorld;
+
+class NavMeshAgent : public Component {
+ public:
+  float speed = 3.5f;
+  float angular_speed = 120.0f;  // degrees per second
+  float acceleration = 8.0f;
+  bool auto_braking = true;
+  float radius = 0.5f;
+  float height = 2.0f;
+  bool update_rotation = true;
+
+  NavMeshAgent() = default;
+  NavMeshAgent(const NavMeshAgent& other);
+  ~NavMeshAgent() override;
+
+  // The destination: reading gives the point of the mesh actually headed
+  // for (the requested point until the agent is on a mesh). Setting it to a
+  // point off the mesh heads for the nearest reachable point; false (and a
+  // log line, once) when the agent is not on a mesh.
+  Vector3 destination() const;
+  bool set_destination(Vector3 target);
+  void reset_path();
+
+  // Stop keeps the path and brakes; resume walks on.
+  void stop() { set_stopped(true); }
+  void resume() { set_stopped(false); }
+  bool is_stopped() const { return stopped_; }
+  void set_stopped(bool stopped);
+
+  bool has_path() const;
+  bool path_pending() const;
+  // Along the path; 0 without one, infinity while it is being computed.
+  float remaining_distance() const;
+  bool is_on_nav_mesh() const;
+  Vector3 velocity() const;
+  // Puts the agent (and its object) at a new position at once.
+  bool warp(Vector3 position);
+
+  static void describe(TypeBuilder<NavMeshAgent>& t);
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
+
+ private:
+  friend class NavigationWorld;
+  NavigationWorld* nav_ = nullptr;
+  navigation::AgentId id_ = navigation::kNoAgent;
+  bool stopped_ = false;
+  bool has_target_ = false;
+  Vector3 target_{};
+  Vector3 written_{};          // where the agent last put its object
+  navigation::AgentParams applied_;
+  bool warned_ = false;        // "not on a mesh" has been logged
+};
+
+class NavigationWorld : public Subsystem {
+ public:
+  explicit NavigationWorld(World& world);
+  ~NavigationWorld() override;
+
+  navigation::BakeSettings settings;
+  // Where baked meshes are kept between runs; empty: bake every time.
+  std::filesystem::path cache_dir;
+  // Above this many agents, avoidance switches to the cheap kind so that
+  // large crowds stay within a frame.
+  int cheap_avoidance_above = 500;
+
+  // Bakes (or loads) the mesh of the active scene now and places the agents.
+  bool bake();
+  bool has_mesh() const { return mesh_ != nullptr; }
+  const navigation::NavMesh* mesh() const { return mesh_.get(); }
+  navigation::Crowd* crowd() { return crowd_.get(); }
+  // Where the last bake came from.
+  navigation::CacheResult::Source last_source() const { return last_source_; }
+
+  void on_frame(float dt) override;
+  void on_scene_loaded(Scene& scene) override;
+  void on_scene_unloading(Scene& scene) override;
+
+  // Called by the agents.
+  void add(NavMeshAgent& agent);
+  void remove(NavMeshAgent& agent);
+
+ private:
+  void place(NavMeshAgent& agent);
+  navigation::AgentParams params_of(const NavMeshAgent& agent) const;
+
+  World& world_;
+  std::unique_ptr<navigation::NavMesh> mesh_;
+  std::unique_ptr<navigation::Crowd> crowd_;
+  std::vector<NavMeshAgent*> agents_;
+  navigation::CacheResult::Source last_source_ = navigation::CacheResult::Source::failed;
+  bool baked_ = false;  // for the active scene
+};
+
+// Registers the navigation component types with their field tables.
+void register_navigation_types();
+
+}  // namespace engine
