@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -66,6 +67,8 @@ struct CastFixture {
       d.layer = layer++ % 4;
       world.add(d);
     }
+    // A few steps let the broadphase tree settle, as it has in a running game.
+    for (int i = 0; i < 30; ++i) world.step(1.0f / 50);
   }
   btCollisionWorld& bullet() { return *static_cast<btCollisionWorld*>(world.native_world()); }
 };
@@ -90,7 +93,7 @@ struct SceneFixture {
       }
     });
     world->scenes().load_now(0);
-    world->step();
+    world->run_frames(30);
   }
 };
 
@@ -278,10 +281,12 @@ const navigation::NavMesh& nav_mesh() {
 }
 
 // One frame at 60 Hz of a crowd walking to random goals; agents that arrive
-// get a new goal, as patrolling soldiers do.
+// get a new goal, as patrolling soldiers do. With steer_every 2 the crowd is
+// stepped every second frame by two frames' time (a lower steering rate).
 void BM_CrowdFrame(benchmark::State& state) {
   const int count = int(state.range(0));
   const auto avoidance = state.range(1) ? navigation::Avoidance::cheap : navigation::Avoidance::sampled;
+  const int steer_every = int(state.range(2));
   const navigation::NavMesh& mesh = nav_mesh();
   navigation::Crowd crowd(mesh, count);
   crowd.set_avoidance(avoidance);
@@ -301,8 +306,12 @@ void BM_CrowdFrame(benchmark::State& state) {
   // Let the queued path requests drain before measuring.
   for (int i = 0; i < 120; ++i) crowd.update(1.0f / 60);
   size_t next = 0;
+  int64_t frame = 0;
+  double update_seconds = 0;
   for (auto _ : state) {
-    crowd.update(1.0f / 60);
+    auto begin = std::chrono::steady_clock::now();
+    if (++frame % steer_every == 0) crowd.update(float(steer_every) / 60);
+    update_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     state.PauseTiming();
     for (int k = 0; k < 32; ++k, ++next) {  // a few arrivals checked per frame
       navigation::AgentId id = ids[next % ids.size()];
@@ -310,18 +319,18 @@ void BM_CrowdFrame(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["us_per_agent"] =
-      benchmark::Counter(double(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
+  // Microseconds of crowd update per agent and frame.
+  state.counters["us_per_agent"] = update_seconds * 1e6 / double(state.iterations()) / count;
 }
 BENCHMARK(BM_CrowdFrame)
-    ->ArgNames({"agents", "cheap"})
-    ->Args({100, 0})
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({100, 1})
-    ->Args({1000, 1})
-    ->Args({10000, 1})
+    ->ArgNames({"agents", "cheap", "steer_every"})
+    ->Args({100, 0, 1})
+    ->Args({1000, 0, 1})
+    ->Args({10000, 0, 1})
+    ->Args({100, 1, 1})
+    ->Args({1000, 1, 1})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 1, 2})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -222,6 +222,10 @@ void NavigationWorld::on_frame(float dt) {
   // Agents that appeared in a scene loaded before this subsystem existed.
   if (!baked_ && !agents_.empty()) bake();
   if (!crowd_ || !(dt > 0)) return;
+  unsteered_dt_ += dt;
+  if (int(agents_.size()) > slow_steering_above && ++frames_ % 2 != 0) return;
+  dt = unsteered_dt_;
+  unsteered_dt_ = 0;
   for (NavMeshAgent* a : agents_) {
     if (a->id_ == navigation::kNoAgent) continue;
     navigation::AgentParams p = params_of(*a);

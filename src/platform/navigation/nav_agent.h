@@ -92,6 +92,9 @@ class NavigationWorld : public Subsystem {
   // Above this many agents, avoidance switches to the cheap kind so that
   // large crowds stay within a frame.
   int cheap_avoidance_above = 500;
+  // Above this many, agents are steered every second frame (by two frames'
+  // time): a lower steering rate for crowds too large for one frame.
+  int slow_steering_above = 2000;
 
   // Bakes (or loads) the mesh of the active scene now and places the agents.
   bool bake();
@@ -119,6 +122,8 @@ class NavigationWorld : public Subsystem {
   std::vector<NavMeshAgent*> agents_;
   navigation::CacheResult::Source last_source_ = navigation::CacheResult::Source::failed;
   bool baked_ = false;  // for the active scene
+  float unsteered_dt_ = 0;
+  std::uint64_t frames_ = 0;
 };
 
 // Registers the navigation component types with their field tables.

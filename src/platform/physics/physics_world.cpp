@@ -133,10 +133,23 @@ void PhysicsWorld::sync_one(Record& r) {
   Collider& c = *r.collider;
   if (!c.is_active_and_enabled()) return;
   Transform& t = c.transform();
-  physics::Shape shape = c.make_shape(t.lossy_scale());
   unsigned revision = r.mesh_revision;
-  if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) revision = mesh->revision();
-  bool shape_changed = !same_shape(shape, r.shape) || revision != r.mesh_revision;
+  bool shape_changed;
+  physics::Shape shape;
+  if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) {
+    // Copying a level mesh every step would be costly: compare its outline.
+    revision = mesh->revision();
+    Vector3 s = t.lossy_scale();
+    shape_changed = revision != r.mesh_revision || mesh->vertices.size() != r.shape.vertices.size() ||
+                    mesh->triangles.size() != r.shape.indices.size() || s.x != r.shape.mesh_scale.x ||
+                    s.y != r.shape.mesh_scale.y || s.z != r.shape.mesh_scale.z ||
+                    !same_shape(physics::Shape{r.shape.kind, {c.center.x * s.x, c.center.y * s.y, c.center.z * s.z}},
+                                physics::Shape{r.shape.kind, r.shape.center});
+    if (shape_changed) shape = c.make_shape(s);
+  } else {
+    shape = c.make_shape(t.lossy_scale());
+    shape_changed = !same_shape(shape, r.shape);
+  }
   if (c.body_ == physics::kNoBody) {
     // Refused before: try again once the shape or the pose has changed
     // (bit for bit, so a NaN pose is not retried every step).
