@@ -270,12 +270,23 @@ TEST(PhysicsScene, BadInputIsLoggedAndNeverCrashes) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::raycast(*world, {0, 0, 0}, {1, 0, 0}, hit, 10)) << c.name;  // nothing broken in the world
   }
-  // A refused collider works once its shape is fixed.
-  auto world = make_world([](World& w) { box_object(w, "Flat", {0, 0, 5}, {1, 0, 1}); });
+  // Refused colliders work once their shape is fixed.
+  auto world = make_world([](World& w) {
+    box_object(w, "Flat", {0, 0, 5}, {1, 0, 1});
+    w.create_object("Sheet").add_component<MeshCollider>();
+  });
   world->find_object("Flat")->get_component<BoxCollider>()->size = {1, 1, 1};
   RaycastHit hit;
   world->step();
-  EXPECT_TRUE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 10));
+  ASSERT_TRUE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 10));
+  EXPECT_EQ(hit.object->name(), "Flat");
+  auto& sheet = *world->find_object("Sheet")->get_component<MeshCollider>();
+  sheet.vertices = {{-1, -1, 2}, {1, -1, 2}, {0, 1, 2}};
+  sheet.triangles = {0, 1, 2};
+  sheet.mesh_changed();
+  world->step();
+  ASSERT_TRUE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 10));
+  EXPECT_EQ(hit.object->name(), "Sheet");
 }
 
 }  // namespace
