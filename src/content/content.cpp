@@ -1,10 +1,37 @@
 #include "content/content.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine_types.h"
+#include "platform/engine/scene_data.h"
 #include "platform/engine/world.h"
+#include "progression/links.h"
+#include "progression/progression_types.h"
+#include "settings/settings_types.h"
 
 namespace content {
+
+namespace {
+
+void register_types_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    engine::register_engine_types();
+    settings::register_settings_types();
+    progression::register_progression_types();
+  });
+}
+
+void build_from_file(engine::World& world, engine::Scene& scene, const std::filesystem::path& file) {
+  // A failed load leaves the scene empty and says why in the log.
+  engine::load_scene_file(world, scene, file);
+}
+
+}  // namespace
 
 std::filesystem::path data_dir() {
   if (const char* env = std::getenv("LONGSHOT_DATA_DIR"); env && *env) return env;
@@ -16,9 +43,56 @@ std::filesystem::path data_dir() {
   return "data";
 }
 
+bool load_links(engine::World& world, const std::filesystem::path& file) {
+  progression::Links links;
+  const std::string name = file.string();
+  std::ifstream in(file);
+  if (!in) {
+    world.log().error("Links not loaded: " + name + ": no such file");
+    progression::game_links() = links;
+    return false;
+  }
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::parse_error& e) {
+    std::string what = e.what();
+    const auto at = what.find("line ");
+    world.log().error("Links not loaded: " + name + ": " + (at == std::string::npos ? what : what.substr(at)));
+    progression::game_links() = links;
+    return false;
+  }
+  bool ok = root.is_object();
+  if (!ok) world.log().error("Links not loaded: " + name + ": expected an object of links");
+  struct Entry {
+    const char* key;
+    std::string* value;
+  };
+  for (Entry e : {Entry{"storePageLink", &links.storePageLink}, Entry{"developerPageLink", &links.developerPageLink}}) {
+    if (!root.is_object()) break;
+    auto it = root.find(e.key);
+    if (it == root.end() || !it->is_string()) {
+      world.log().error("Links: " + name + ": " + e.key + ": expected a link as a string");
+      ok = false;
+      continue;
+    }
+    *e.value = it->get<std::string>();
+  }
+  progression::game_links() = links;
+  return ok;
+}
+
 void install(engine::World& world) {
-  // Placeholder scenes until the menu and mission scenes are built from data.
-  world.scenes().register_scene(0, "Menu", [](engine::World&, engine::Scene&) {});
+  register_types_once();
+  // Scene data names clips, sprites, textures and shaders; each is made (or
+  // found) on first use.
+  engine::add_engine_asset_factories(world);
+  const std::filesystem::path data = data_dir();
+  load_links(world, data / "config" / "links.json");
+  world.scenes().register_scene(0, "Menu", [data](engine::World& w, engine::Scene& s) {
+    build_from_file(w, s, data / "scenes" / "menu.json");
+  });
+  // The mission scene arrives with the missions; until then it is empty.
   world.scenes().register_scene(1, "Missions", [](engine::World&, engine::Scene&) {});
 }
 

@@ -2,6 +2,7 @@
 // The game's content: registers every component type of the game and the
 // two scenes (0: menu, 1: missions) with a world, built from the data files.
 #include <filesystem>
+#include <string>
 
 namespace engine {
 class World;
@@ -13,8 +14,14 @@ namespace content {
 // next to the executable or above it, else "data".
 std::filesystem::path data_dir();
 
-// Registers the game's component types (once per process) and its scenes
-// in this world.
+// Registers the game's component types (once per process), the asset
+// factories, the game settings from data/config and the scenes in this world.
 void install(engine::World& world);
+
+// Reads the external links (data/config/links.json) into the game's links.
+// A missing or malformed file, or a link that is not a string, is logged
+// naming the file and key; the links concerned stay empty (opening an empty
+// link is refused and logged). Returns whether everything was read.
+bool load_links(engine::World& world, const std::filesystem::path& file);
 
 }  // namespace content

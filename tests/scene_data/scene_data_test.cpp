@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_types.h"
+#include "platform/engine/rendering.h"
 
 using namespace engine;
 
@@ -58,6 +60,7 @@ Loaded load_as_scene(const std::string& text) {
   WorldOptions options;
   out.world = std::make_unique<World>(options);
   out.world->log().set_echo(false);
+  add_engine_asset_factories(*out.world);
   out.world->scenes().register_scene(0, "Test", [&](World& w, Scene&) {
     out.ok = load_scene_text(w, text, "test.json", &out.error);
   });
@@ -112,6 +115,20 @@ TEST(SceneData, HiddenComponentsAndDisabledOnesWaitForTheirTurn) {
   EXPECT_FALSE(a->is_active_and_enabled());
   EXPECT_FALSE(b->enabled());
   EXPECT_FALSE(b->is_active_and_enabled());
+}
+
+TEST(SceneData, MaterialsOfTheFileAreNamedByRenderersAndJoinTheLibrary) {
+  register_engine_types();
+  auto r = load_as_scene(R"({
+    "materials": [ { "name": "gun_metal", "shader": "Standard", "color": [0.2, 0.2, 0.25] } ],
+    "objects": [ { "name": "Gun", "components": [ { "type": "MeshRenderer", "fields": { "materials": ["gun_metal"] } } ] } ] })");
+  ASSERT_TRUE(r.ok) << r.error;
+  auto* renderer = r.world->find_component<MeshRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_EQ(renderer->shared_materials().size(), 1u);
+  EXPECT_EQ(renderer->shared_material(), r.world->asset<Material>("gun_metal"));
+  EXPECT_FLOAT_EQ(renderer->shared_material()->color.b, 0.25f);
+  EXPECT_EQ(renderer->shared_material()->shader->name(), "Standard");
 }
 
 struct BadCase {
@@ -171,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "objects[0].components[0].fields.flag: is class-wide and cannot be set from scene data"},
         BadCase{"MissingRequiredReference", R"({ "objects": [ { "name": "A", "components": [ { "type": "Panel" } ] } ] })",
                 "objects[0].components[0].fields.target: required reference Panel.target on A is not set"},
+        BadCase{"UnknownShader", R"({ "materials": [ { "name": "m", "shader": "Glow" } ], "objects": [] })",
+                "materials[0].shader: no asset named \"Glow\""},
         BadCase{"MissingListElement",
                 R"({ "objects": [ { "name": "A", "components": [ { "type": "Panel", "fields": { "target": "A", "overlays": ["A", null] } } ] } ] })",
                 "objects[0].components[0].fields.overlays[1]: required reference Panel.overlays on A (element 1) is not set"}),

@@ -7,6 +7,7 @@
 
 #include "platform/engine/field_codec.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/rendering.h"
 #include "platform/engine/type_registry.h"
 #include "platform/engine/world.h"
 
@@ -41,8 +42,14 @@ class FileResolver : public RefResolver {
     return world_.find_object(path);
   }
 
+  // Materials of the file first: they reach the world's library only once
+  // the whole file has loaded.
+  void add_material(std::shared_ptr<Material> material) { materials_[material->name()] = std::move(material); }
+
   std::shared_ptr<Asset> find_asset(std::type_index type, std::string_view name) override {
     problem_.clear();
+    if (type == typeid(Material))
+      if (auto it = materials_.find(name); it != materials_.end()) return it->second;
     return world_.find_asset(type, name);
   }
 
@@ -54,6 +61,7 @@ class FileResolver : public RefResolver {
   World& world_;
   std::map<std::string, GameObject*, std::less<>> by_path_;
   std::multimap<std::string, GameObject*, std::less<>> by_name_;
+  std::map<std::string, std::shared_ptr<Material>, std::less<>> materials_;
   std::string problem_;
 };
 
@@ -71,7 +79,12 @@ class Loader {
   bool load(const json& root) {
     if (!root.is_object()) return fail("", "expected an object with \"objects\", found " + codec::json_kind(root));
     for (const auto& [key, value] : root.items())
-      if (key != "objects" && key != "comment") return fail(key, "unknown key");
+      if (key != "objects" && key != "materials" && key != "comment") return fail(key, "unknown key");
+    if (auto materials = root.find("materials"); materials != root.end()) {
+      if (!materials->is_array()) return fail("materials", "expected a list, found " + codec::json_kind(*materials));
+      for (size_t i = 0; i < materials->size(); ++i)
+        if (!make_material((*materials)[i], "materials[" + std::to_string(i) + "]")) return false;
+    }
     auto objects = root.find("objects");
     if (objects == root.end()) return fail("", "no \"objects\" list");
     if (!objects->is_array()) return fail("objects", "expected a list, found " + codec::json_kind(*objects));
@@ -83,7 +96,9 @@ class Loader {
     for (const auto& p : pending_)
       if (!check_references(*p.component, p.where)) return false;
 
-    // Everything is in place: now the top-level objects may come alive.
+    // Everything is in place: now the materials go to the library and the
+    // top-level objects may come alive.
+    for (auto& m : pending_materials_) world_.add_asset(std::move(m));
     for (auto& [object, shown] : top_level_) object->set_active(shown);
     return true;
   }
@@ -101,6 +116,31 @@ class Loader {
   bool fail(const std::string& where, const std::string& what) {
     error_ = source_ + ": " + (where.empty() ? std::string() : where + ": ") + what;
     return false;
+  }
+
+  // A material goes to the world's asset library under its name (replacing
+  // one of the same name), so renderers of any file can name it.
+  bool make_material(const json& j, const std::string& where) {
+    if (!j.is_object()) return fail(where, "expected an object, found " + codec::json_kind(j));
+    for (const auto& [key, value] : j.items())
+      if (key != "name" && key != "shader" && key != "color" && key != "texture" && key != "comment")
+        return fail(where + "." + key, "unknown key");
+    auto name = j.find("name");
+    if (name == j.end()) return fail(where, "no \"name\"");
+    if (!name->is_string() || name->get<std::string>().empty())
+      return fail(where + ".name", "expected a non-empty string, found " + codec::json_kind(*name));
+    auto material = std::make_shared<Material>(name->get<std::string>());
+    const json shader = j.contains("shader") ? j["shader"] : json("Standard");
+    if (auto err = FieldCodec<AssetRef<Shader>>::from_json(shader, material->shader, &resolver_))
+      return fail(where + ".shader", *err);
+    if (auto c = j.find("color"); c != j.end())
+      if (auto err = FieldCodec<Color>::from_json(*c, material->color, nullptr)) return fail(where + ".color", *err);
+    if (auto t = j.find("texture"); t != j.end())
+      if (auto err = FieldCodec<AssetRef<Texture>>::from_json(*t, material->main_texture, &resolver_))
+        return fail(where + ".texture", *err);
+    resolver_.add_material(material);
+    pending_materials_.push_back(std::move(material));
+    return true;
   }
 
   static std::optional<std::string> read_vector(const json& j, Vector3& v) { return FieldCodec<Vector3>::from_json(j, v, nullptr); }
@@ -238,6 +278,7 @@ class Loader {
   FileResolver resolver_;
   std::vector<std::pair<GameObject*, bool>> top_level_;  // and whether each is shown
   std::vector<PendingFields> pending_;
+  std::vector<std::shared_ptr<Material>> pending_materials_;
   std::string error_;
 };
 

@@ -1,0 +1,54 @@
+#pragma once
+// The real menu scene from data/scenes/menu.json in a headless world with a
+// profile kept in memory.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/content.h"
+#include "platform/engine/engine.h"
+#include "progression/gamemanager.h"
+
+namespace test {
+
+class MenuScene : public ::testing::Test {
+ protected:
+  // Writes to the profile before the menu starts, then loads the menu and
+  // runs its first frame.
+  template <class Seed>
+  void start(Seed seed) {
+    world = std::make_unique<engine::World>();
+    world->log().set_echo(false);
+    content::install(*world);
+    seed(world->prefs());
+    ASSERT_TRUE(world->scenes().load_now(0));
+    ASSERT_NE(world->find_object("GameManager"), nullptr) << log_text();
+    world->step();
+  }
+  void start() {
+    start([](engine::SettingsStore&) {});
+  }
+
+  engine::SettingsStore& prefs() { return world->prefs(); }
+  progression::Gamemanager& gm() { return progression::Gamemanager::Instance(); }
+  bool shown(const std::string& path) {
+    engine::GameObject* o = world->find_object(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o && o->active_in_hierarchy();
+  }
+  std::string log_text() const {
+    std::string out;
+    for (const auto& l : world->log().lines()) out += l.text + "\n";
+    return out;
+  }
+  bool logged_errors() const {
+    for (const auto& l : world->log().lines())
+      if (l.level == engine::LogLevel::error) return true;
+    return false;
+  }
+
+  std::unique_ptr<engine::World> world;
+};
+
+}  // namespace test
