@@ -1,0 +1,32 @@
+#pragma once
+// The command line of `longshot`.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct RunOptions {
+  bool headless = false;
+  std::optional<std::string> script;  // a file, or "-" for standard input
+  std::filesystem::path profile_dir;  // settings store and longshot.log
+  std::uint64_t seed = 1;
+  float dt = 1.0f / 60.0f;  // fixed frame time of a headless run
+  int scene = 0;            // build index to start in
+  bool strict = false;      // a failing console command ends the run
+  std::optional<int> frames;  // run this many frames instead of a script
+  bool quiet = false;         // keep log lines off standard error
+};
+
+struct ParsedCommandLine {
+  std::optional<RunOptions> options;  // none: exit at once with exit_code
+  int exit_code = 0;
+};
+
+// Parses the options. --help prints the options to `out` (exit 0); a bad
+// option prints a message to `err` (exit 2).
+ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,79 @@
+#include "app/headless_runner.h"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "app/console.h"
+#include "content/content.h"
+#include "platform/engine/field_codec.h"
+#include "platform/engine/world.h"
+
+namespace app {
+
+namespace {
+
+// Frames a run without any script covers: ten seconds at 60 frames a second.
+constexpr int default_frames = 600;
+
+void print_summary(engine::World& world, std::ostream& out) {
+  out << "summary: scene = " << world.scenes().active_index() << " frames = " << world.frame_count()
+      << " time = " << engine::codec::format_float(world.time().time) << "\n";
+}
+
+}  // namespace
+
+int run_headless(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  // Which script runs is settled before the world exists, so a missing
+  // file fails without touching the profile.
+  std::filesystem::path script_file;
+  if (options.script && *options.script != "-") script_file = *options.script;
+  else if (!options.script && !options.frames) {
+    const std::filesystem::path demo = content::data_dir() / "scripts" / "demo.txt";
+    if (std::filesystem::is_regular_file(demo)) script_file = demo;
+  }
+  std::ifstream file;
+  if (!script_file.empty()) {
+    file.open(script_file);
+    if (!file) {
+      err << "longshot: cannot open the script " << script_file.string() << "\n";
+      return exit_failed;
+    }
+  }
+
+  engine::WorldOptions world_options;
+  world_options.profile_dir = options.profile_dir;
+  world_options.seed = options.seed;
+  world_options.frame_dt = options.dt;
+  world_options.headless = true;
+  world_options.echo_log = !options.quiet;
+  engine::World world(world_options);
+  world.log().set_file(options.profile_dir / "longshot.log");
+
+  content::install(world);
+  if (!world.scenes().has_scene(options.scene)) {
+    err << "longshot: no scene with build index " << options.scene << "\n";
+    return exit_failed;
+  }
+  world.scenes().load_now(options.scene);
+
+  Console console(world);
+  int code = exit_ok;
+  if (!script_file.empty()) {
+    console.set_script_dir(script_file.parent_path());
+    code = console.run_script(file, out, options.strict);
+  } else if (options.script) {
+    code = console.run_script(in, out, options.strict);
+  } else {
+    world.run_frames(options.frames.value_or(default_frames));
+  }
+  // Runs without a script of their own say where they ended.
+  if (!options.script) print_summary(world, out);
+
+  // The end of the run is the application's end: quit handlers run and
+  // the settings store is flushed, as when a player closes the game.
+  world.quit();
+  return code;
+}
+
+}  // namespace app

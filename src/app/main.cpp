@@ -1,0 +1,19 @@
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/front_seam.h"
+#include "app/headless_runner.h"
+
+int main(int argc, char** argv) {
+  const app::ParsedCommandLine parsed = app::parse_command_line(argc, argv, std::cout, std::cerr);
+  if (!parsed.options) return parsed.exit_code;
+  const app::RunOptions& options = *parsed.options;
+  if (!options.headless) {
+#ifdef LONGSHOT_WITH_FRONT
+    return front::run_windowed(options);
+#else
+    std::cerr << "longshot: this build has no window front end; running headless\n";
+#endif
+  }
+  return app::run_headless(options, std::cin, std::cout, std::cerr);
+}
