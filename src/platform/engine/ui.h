@@ -173,6 +173,8 @@ class Button : public Selectable {
   UiListeners<> listeners_;
 };
 
+// Scene data and the console's `set` write a control's stored value
+// directly and fire nothing; set_value (also `call`able by name) fires.
 class Slider : public Selectable {
  public:
   float min_value = 0;
