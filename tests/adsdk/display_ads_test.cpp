@@ -79,6 +79,8 @@ struct LoadCase {
   const char* expected;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class DisplayLoadOutcome : public DisplayAdsTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(DisplayLoadOutcome, FollowsTheFormatSettings) {
@@ -94,14 +96,14 @@ TEST_P(DisplayLoadOutcome, FollowsTheFormatSettings) {
   EXPECT_EQ(journal.lines(), std::vector<std::string>{c.expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DisplayLoadOutcome,
-    ::testing::Values(LoadCase{"served", 1.0, 3, "No fill.", "unit", "loaded"},
-                      LoadCase{"no_fill", 0.0, 3, "No fill.", "unit", "failed 3 No fill."},
-                      LoadCase{"network_error", 0.0, 2, "Network error.", "unit", "failed 2 Network error."},
-                      LoadCase{"empty_unit", 1.0, 3, "No fill.", "",
-                               "failed 1 Invalid request: the ad unit id is empty."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayLoadOutcome,
+                         ::testing::Values(LoadCase{"served", 1.0, 3, "No fill.", "unit", "loaded"},
+                                           LoadCase{"no_fill", 0.0, 3, "No fill.", "unit", "failed 3 No fill."},
+                                           LoadCase{"network_error", 0.0, 2, "Network error.", "unit",
+                                                    "failed 2 Network error."},
+                                           LoadCase{"empty_unit", 1.0, 3, "No fill.", "",
+                                                    "failed 1 Invalid request: the ad unit id is empty."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayAdsTest, ExecutorRunsQueuedActionsOnTheMainThreadInOrderAtTheNextPump) {
   make();
@@ -175,11 +177,11 @@ TEST_F(DisplayAdsTest, ShowRequestsThatCannotShowReportFailedToShow) {
   advance(clock, *networks, 2.5);
   first->show();  // used already
   networks->pump();
-  EXPECT_EQ(journal.lines(), (std::vector<std::string>{
-                                 "show failed: The ad is not ready to be shown.", "loaded", "loaded",
-                                 "opening", "show failed: Another full-screen ad is showing.",
-                                 "rewarded show failed: The ad failed to show.", "closed",
-                                 "show failed: The ad has already been shown."}));
+  EXPECT_EQ(journal.lines(),
+            (std::vector<std::string>{"show failed: The ad is not ready to be shown.", "loaded", "loaded", "opening",
+                                      "show failed: Another full-screen ad is showing.",
+                                      "rewarded show failed: The ad failed to show.", "closed",
+                                      "show failed: The ad has already been shown."}));
 }
 
 TEST_F(DisplayAdsTest, RewardIsEarnedBeforeTheCloseOnlyWhenTheViewerWatchesToTheEnd) {

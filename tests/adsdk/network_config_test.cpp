@@ -48,6 +48,8 @@ struct ProblemCase {
   const char* problem;
 };
 
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+
 class DisplayNetworkProblem : public ::testing::TestWithParam<ProblemCase> {};
 
 // Each problem names the file, the place in it and what was expected, and
@@ -143,11 +145,16 @@ TEST_F(AdnetCommand, ChangesOneKnobOfOneFormatOrOfAll) {
 
 TEST_F(AdnetCommand, BadInputIsRefusedWithAReasonAndChangesNothing) {
   const std::vector<std::vector<std::string>> bad = {
-      {"display", "fill", "interstitial", "2"},        {"display", "fill", "interstitial", "lots"},
-      {"display", "fill", "popup", "0"},               {"video", "code", "video", "NOT_A_CODE"},
-      {"display", "code", "all", "NO_FILL"},           {"display", "outcome", "rewarded", "unknown"},
-      {"display", "fail-show", "interstitial", "maybe"}, {"display", "fill", "interstitial"},
-      {"radio", "fill", "all", "0"},                   {"video", "volume", "all", "1"},
+      {"display", "fill", "interstitial", "2"},
+      {"display", "fill", "interstitial", "lots"},
+      {"display", "fill", "popup", "0"},
+      {"video", "code", "video", "NOT_A_CODE"},
+      {"display", "code", "all", "NO_FILL"},
+      {"display", "outcome", "rewarded", "unknown"},
+      {"display", "fail-show", "interstitial", "maybe"},
+      {"display", "fill", "interstitial"},
+      {"radio", "fill", "all", "0"},
+      {"video", "volume", "all", "1"},
   };
   for (const auto& words : bad) {
     std::string line;

@@ -57,6 +57,8 @@ struct ShowFailureCase {
   const char* expected;
 };
 
+void PrintTo(const ShowFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class VideoShowFailure : public VideoAdsTest, public ::testing::WithParamInterface<ShowFailureCase> {};
 
 TEST_P(VideoShowFailure, IsReportedThroughTheShowListener) {
@@ -76,14 +78,16 @@ TEST_P(VideoShowFailure, IsReportedThroughTheShowListener) {
   EXPECT_EQ(journal->lines, std::vector<std::string>{c.expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VideoShowFailure,
-    ::testing::Values(
-        ShowFailureCase{"not_initialised", false, false, false, false, "show failed rewarded-placement NOT_INITIALIZED"},
-        ShowFailureCase{"not_loaded", true, false, false, false, "show failed rewarded-placement NOT_READY"},
-        ShowFailureCase{"player_fails", true, true, true, false, "show failed rewarded-placement VIDEO_PLAYER_ERROR"},
-        ShowFailureCase{"screen_taken", true, true, false, true, "show failed rewarded-placement ALREADY_SHOWING"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VideoShowFailure,
+                         ::testing::Values(ShowFailureCase{"not_initialised", false, false, false, false,
+                                                           "show failed rewarded-placement NOT_INITIALIZED"},
+                                           ShowFailureCase{"not_loaded", true, false, false, false,
+                                                           "show failed rewarded-placement NOT_READY"},
+                                           ShowFailureCase{"player_fails", true, true, true, false,
+                                                           "show failed rewarded-placement VIDEO_PLAYER_ERROR"},
+                                           ShowFailureCase{"screen_taken", true, true, false, true,
+                                                           "show failed rewarded-placement ALREADY_SHOWING"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoAdsTest, InitialisationOutcomeDecidesWhatLoadsDo) {
   struct Case {

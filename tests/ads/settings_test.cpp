@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ads/ads_settings.h"
+#include "ads/local_ad_manager.h"
+#include "ads_fixture.h"
+
+namespace {
+
+std::string shipped_settings_path() {
+  const char* dir = std::getenv("LONGSHOT_DATA_DIR");
+  return std::string(dir ? dir : LONGSHOT_SOURCE_DIR "/data") + "/ads.json";
+}
+
+TEST(AdsSettingsFile, ShippedFileLoadsCleanlyWithTheGivenDefaults) {
+  adsdk::JsonCheck check("data/ads.json");
+  ads::AdsSettings s = ads::load_ads_settings(shipped_settings_path(), check);
+  ASSERT_TRUE(check.ok()) << check.problems().front();
+  EXPECT_EQ(s.video.videoAdId, "Interstitial_Android");
+  EXPECT_EQ(s.video.rewardedVideoAdId, "Rewarded_Android");
+  EXPECT_FALSE(s.display.ids.interstitial.empty());
+  EXPECT_FALSE(s.display.testAdUnitIds.appOpen.empty());
+  EXPECT_FALSE(s.display.adRequestKeyword.empty());
+  EXPECT_FALSE(s.video.appId.empty());
+  ASSERT_EQ(s.display.testDeviceIds.size(), 2u);
+  EXPECT_EQ(s.display.testDeviceIds[1].size(), 32u);
+  for (const auto& link : s.crossPromoLinks) EXPECT_TRUE(engine::Application::is_safe_web_link(link)) << link;
+  EXPECT_EQ(s.crossPromoLinks[0], s.links.promoLinkB);
+  EXPECT_EQ(s.crossPromoLinks[6], s.links.storePageLink);
+  EXPECT_EQ(s.crossPromoLinks[14], s.links.promoLinkA);
+  EXPECT_EQ(s.crossPromoLinks[19], s.links.promoLinkC);
+  EXPECT_EQ(s.videoNetwork.format_of(s.video.rewardedVideoAdId), adsdk::VideoFormat::RewardedVideo);
+  for (const auto& format : s.displayNetwork.formats) EXPECT_EQ(format.fill_rate, 1.0);
+}
+
+struct SettingsProblem {
+  const char* name;
+  const char* json;
+  const char* problem;
+};
+
+void PrintTo(const SettingsProblem& c, std::ostream* os) { *os << c.name; }
+
+class AdsSettingsProblem : public ::testing::TestWithParam<SettingsProblem> {};
+
+TEST_P(AdsSettingsProblem, IsReportedWithItsPlace) {
+  const SettingsProblem& c = GetParam();
+  adsdk::JsonCheck check("data/ads.json");
+  ads::parse_ads_settings(nlohmann::json::parse(c.json), check);
+  ASSERT_FALSE(check.ok());
+  EXPECT_EQ(check.problems()[0], c.problem);
+}
+
+std::string promo_list(const std::string& first, int count = ads::kCrossPromoSlots) {
+  std::string list = "[\"" + first + "\"";
+  for (int i = 1; i < count; ++i) list += ", \"https://promo.example.com/" + std::to_string(i) + "\"";
+  return list + "]";
+}
+
+const std::string kLinks =
+    R"("links": {"promoLinkA": "https://a.example.com", "promoLinkB": "https://b.example.com",
+       "promoLinkC": "https://c.example.com", "storePageLink": "https://s.example.com"})";
+const std::string kTooFew = "{" + kLinks + ", \"crossPromoLinks\": " + promo_list("promoLinkB", 21) + "}";
+const std::string kUnsafe = "{" + kLinks + ", \"crossPromoLinks\": " + promo_list("javascript:alert(1)") + "}";
+const std::string kNotShared =
+    "{" + kLinks + ", \"crossPromoLinks\": " + promo_list("https://elsewhere.example.com") + "}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdsSettingsProblem,
+    ::testing::Values(
+        SettingsProblem{"bool_as_text", R"({"display": {"test": "yes"}})",
+                        "data/ads.json: /display/test: expected true or false, found \"yes\""},
+        SettingsProblem{"id_as_number", R"({"video": {"videoAdId": 7}})",
+                        "data/ads.json: /video/videoAdId: expected a string, found 7"},
+        SettingsProblem{"one_test_device", R"({"display": {"testDeviceIds": ["SIMULATOR"]}})",
+                        "data/ads.json: /display/testDeviceIds: expected two test device ids: the simulator "
+                        "marker, then a device id, found [\"SIMULATOR\"]"},
+        SettingsProblem{"short_device_id", R"({"display": {"testDeviceIds": ["SIMULATOR", "ABC"]}})",
+                        "data/ads.json: /display/testDeviceIds/1: expected a device id of 32 hexadecimal digits, "
+                        "found \"ABC\""},
+        SettingsProblem{"link_without_scheme", R"({"links": {"storePageLink": "store.example.com"}})",
+                        "data/ads.json: /links/storePageLink: expected an http or https link, found "
+                        "\"store.example.com\""},
+        SettingsProblem{"too_few_slots", kTooFew.c_str(),
+                        "data/ads.json: /crossPromoLinks: expected a list of 22 links, found "
+                        "[\"promoLinkB\",\"https://promo.example.com..."},
+        SettingsProblem{"unsafe_slot", kUnsafe.c_str(),
+                        "data/ads.json: /crossPromoLinks/0: expected an http or https link, or the name of a link "
+                        "in /links, found \"javascript:alert(1)\""},
+        SettingsProblem{"shared_slot_differs", kNotShared.c_str(),
+                        "data/ads.json: /crossPromoLinks/0: expected the same link as promoLinkB (write "
+                        "\"promoLinkB\"), found \"https://elsewhere.example.com\""},
+        SettingsProblem{"unknown_section", R"({"adverts": {}})",
+                        "data/ads.json: /adverts: expected no such key (known keys: display, video, links, "
+                        "crossPromoLinks, networks)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CrossPromotion, EachHandlerOpensExactlyItsOwnSlotsLink) {
+  adstest::AdsWorld ads;
+  ads.frame();
+  auto* promo = ads.world->find_component<ads::LocalAdManager>();
+  ASSERT_TRUE(promo);
+  const engine::TypeInfo& type = promo->type_info();
+  for (int slot = 1; slot <= ads::kCrossPromoSlots; ++slot) {
+    const engine::MethodInfo* handler = type.method("OpenPromoLink" + std::to_string(slot));
+    ASSERT_TRUE(handler) << slot;
+    handler->call(promo, {});
+    EXPECT_EQ(ads.world->app().last_url(), "https://promo.example.com/" + std::to_string(slot));
+  }
+  EXPECT_FALSE(ads.facade().isAdShow);
+  EXPECT_FALSE(ads.screen());
+}
+
+TEST(CrossPromotion, AnEmptySlotIsRefusedNotOpened) {
+  ads::AdsSettings s = adstest::test_settings();
+  s.crossPromoLinks[4].clear();
+  adstest::AdsWorld ads(s);
+  ads.world->find_component<ads::LocalAdManager>()->OpenPromoLink5();
+  EXPECT_EQ(ads.world->app().last_url(), "");
+  EXPECT_TRUE(ads.logged("Refused to open the link \"\": only http and https links are opened"));
+}
+
+}  // namespace
