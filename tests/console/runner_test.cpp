@@ -1,0 +1,146 @@
+// The built `longshot` executable, run as a player or a script would run it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+struct GameRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// A fresh profile folder for each test, so runs never see each other's store.
+class GameProcess : public ::testing::Test {
+ protected:
+  fs::path dir;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "longshot-runner-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path profile() const { return dir / "profile"; }
+
+  // Runs the game with these arguments (already shell-quoted where needed)
+  // and standard input from `input` (empty: none).
+  GameRun run(const std::string& args, const std::string& input = {}) {
+    const fs::path in = dir / "stdin.txt";
+    const fs::path err = dir / "stderr.txt";
+    std::ofstream(in) << input;
+    const std::string command =
+        quoted(LONGSHOT_EXE) + " " + args + " <" + quoted(in.string()) + " 2>" + quoted(err.string());
+    GameRun result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = read_file(err);
+    return result;
+  }
+
+  std::string headless(const std::string& more) {
+    return "--headless --quiet --profile " + quoted(profile().string()) + " " + more;
+  }
+};
+
+TEST_F(GameProcess, AScriptFileGivesTheExpectedOutput) {
+  const std::string scripts = CONSOLE_SCRIPTS_DIR;
+  GameRun r = run(headless("--script " + quoted(scripts + "/e2e.txt")));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, read_file(scripts + "/e2e.expected"));
+  EXPECT_TRUE(fs::exists(profile() / "longshot.log"));
+}
+
+TEST_F(GameProcess, TheProfileKeepsTheStoreBetweenRuns) {
+  // No explicit save: the end of the run flushes the store as quitting does.
+  EXPECT_EQ(run(headless("--script -"), "pref set-int Cash 25\n").out, "ok\n");
+  EXPECT_EQ(run(headless("--script -"), "pref get Cash\n").out, "pref Cash = 25 int\n");
+}
+
+TEST_F(GameProcess, StrictEndsTheRunAtTheFirstError) {
+  GameRun r = run(headless("--strict --script -"), "scene\nbogus\nscene\n");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "scene = 0\nerror: unknown command bogus (help lists the commands)\n");
+}
+
+TEST_F(GameProcess, WithoutAScriptItRunsFramesAndPrintsASummary) {
+  GameRun r = run(headless("--frames 6 --dt 0.5"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "summary: scene = 0 frames = 6 time = 3\n");
+}
+
+TEST_F(GameProcess, WithoutAWindowFrontEndItSaysSoAndRunsHeadless) {
+  GameRun r = run("--quiet --profile " + quoted(profile().string()) + " --script -", "scene\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "scene = 0\n");
+  EXPECT_NE(r.err.find("no window front end; running headless"), std::string::npos) << r.err;
+}
+
+TEST_F(GameProcess, HelpListsEveryOption) {
+  GameRun r = run("--help");
+  EXPECT_EQ(r.exit_code, 0);
+  for (const char* option : {"--headless", "--script", "--profile", "--seed", "--dt", "--scene", "--strict",
+                             "--frames", "--quiet", "--help"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(GameProcess, BadOptionsExitWithCode2AndAMessage) {
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--dt 0", "--dt: expected seconds from 0.0001 to 1, got 0"},
+      {"--dt -0.5", "--dt: expected seconds from 0.0001 to 1, got -0.5"},
+      {"--dt nan", "--dt: expected seconds from 0.0001 to 1, got nan"},
+      {"--dt 1.5", "--dt: expected seconds from 0.0001 to 1, got 1.5"},
+      {"--dt fast", "--dt"},
+      {"--seed -4", "--seed: expected a whole number"},
+      {"--scene 9", "no scene with build index 9"},
+      {"--frames -1", "--frames: expected a number of frames of 0 or more"},
+      {"--frames 3 --script -", "excludes"},
+      {"--script no-such-script.txt", "cannot open the script no-such-script.txt"},
+      {"--no-such-option", "--no-such-option"},
+  };
+  for (const Case& c : cases) {
+    GameRun r = run(headless(c.args));
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+}
+
+TEST_F(GameProcess, TheSameSeedGivesTheSameRun) {
+  const std::string script = "frames 120\ntime\nlog\n";
+  GameRun first = run(headless("--seed 5 --script -"), script);
+  fs::remove_all(profile());
+  GameRun second = run(headless("--seed 5 --script -"), script);
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.out, second.out);
+}
+
+}  // namespace
