@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "content/content.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/ui.h"
 #include "platform/engine/engine.h"
 #include "progression/gamemanager.h"
 
@@ -31,6 +35,28 @@ class MenuScene : public ::testing::Test {
   }
 
   engine::SettingsStore& prefs() { return world->prefs(); }
+  // Clicks the button on the object at `path`, as a tap does.
+  void click(const std::string& path) {
+    engine::GameObject* o = world->find_object(path);
+    ASSERT_NE(o, nullptr) << path;
+    auto* b = o->get_component<engine::Button>();
+    ASSERT_NE(b, nullptr) << path;
+    EXPECT_TRUE(b->click()) << path << " is not clickable";
+  }
+  template <class T>
+  T& component(const std::string& path) {
+    engine::GameObject* o = world->find_object(path);
+    EXPECT_NE(o, nullptr) << path;
+    T* t = o ? o->get_component<T>() : nullptr;
+    if (!t) throw std::runtime_error("no such component on " + path);
+    return *t;
+  }
+  // Clips started since the menu loaded, in order.
+  std::vector<std::string> sounds() {
+    std::vector<std::string> out;
+    for (const auto& s : world->service<engine::AudioMixer>().journal()) out.push_back(s.clip);
+    return out;
+  }
   progression::Gamemanager& gm() { return progression::Gamemanager::Instance(); }
   bool shown(const std::string& path) {
     engine::GameObject* o = world->find_object(path);

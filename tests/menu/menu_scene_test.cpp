@@ -1,14 +1,215 @@
-// The menu scene as the player meets it.
+// The menu scene as the player meets it: start-up states of the profile,
+// panels, the back key, scrolling, the mission start and the quit path.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "menu_fixture.h"
+#include "progression/links.h"
 
 namespace {
 
 using test::MenuScene;
 
-TEST_F(MenuScene, FreshProfileLoadsWithoutErrors) {
-  start();
+const char* const kLocks[] = {"Lock2", "Lock3", "Lock4", "Lock5", "Lock6", "Lock7", "Lock8"};
+
+std::string lock_path(int i) { return std::string("Canvas/LevelSelection/Entries/") + kLocks[i]; }
+
+struct LockCase {
+  int lock_level;
+  int unlocked_overlays;
+};
+
+class MenuLocks : public MenuScene, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(MenuLocks, LockLevelHidesTheOverlaysOfTheUnlockedMissions) {
+  const LockCase c = GetParam();
+  start([&](engine::SettingsStore& s) { s.set_int("LockLevel", c.lock_level); });
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(world->find_object(lock_path(i))->active_self(), i >= c.unlocked_overlays) << kLocks[i];
   EXPECT_FALSE(logged_errors()) << log_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MenuLocks,
+                         ::testing::Values(LockCase{0, 0}, LockCase{1, 1}, LockCase{7, 7}, LockCase{12, 7}));
+
+TEST_F(MenuScene, ClaimPlaysTheClaimSound) {
+  start();
+  const size_t before = sounds().size();  // the menu music
+  click("Canvas/Claimpanel/ClaimButton");
+  ASSERT_EQ(sounds().size(), before + 1);
+  EXPECT_EQ(sounds().back(), "claim");
+}
+
+TEST_F(MenuScene, PanelsOpenAndCloseWithAClickEach) {
+  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  const size_t before = sounds().size();
+  click("Canvas/MainMenu/PlayButton");
+  EXPECT_TRUE(shown("Canvas/LevelSelection"));
+  EXPECT_FALSE(shown("Canvas/MainMenu"));
+  click("Canvas/LevelSelection/BackButton");
   EXPECT_TRUE(shown("Canvas/MainMenu"));
+  EXPECT_FALSE(shown("Canvas/LevelSelection"));
+  click("Canvas/MainMenu/SettingsButton");
+  EXPECT_TRUE(shown("Canvas/SettingsPanel"));
+  click("Canvas/SettingsPanel/BackButton");
+  EXPECT_FALSE(shown("Canvas/SettingsPanel"));
+  click("Canvas/MainMenu/ExitButton");
+  EXPECT_TRUE(shown("Canvas/QuitDialog"));
+  click("Canvas/QuitDialog/NoButton");
+  EXPECT_FALSE(shown("Canvas/QuitDialog"));
+  EXPECT_TRUE(shown("Canvas/MainMenu"));
+  const auto played = sounds();
+  EXPECT_EQ(played.size() - before, 6u);
+  for (size_t i = before; i < played.size(); ++i) EXPECT_EQ(played[i], "button_click");
+  EXPECT_FALSE(logged_errors()) << log_text();
+}
+
+// The back key opens the quit dialog without a click.
+TEST_F(MenuScene, BackKeyOpensTheQuitDialogSilently) {
+  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  const size_t before = sounds().size();
+  world->input().press("escape");
+  world->step();
+  world->input().release("escape");
+  world->step();
+  EXPECT_TRUE(shown("Canvas/QuitDialog"));
+  EXPECT_EQ(sounds().size(), before);
+}
+
+TEST_F(MenuScene, ScrollingEndsExactlyOnTheClampedTarget) {
+  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  click("Canvas/MainMenu/PlayButton");
+  auto& bar = component<engine::Scrollbar>("Canvas/LevelSelection/LevelScrollbar");
+  click("Canvas/LevelSelection/NextButton");
+  EXPECT_TRUE(gm().MoveSlider());
+  world->run_seconds(0.05);
+  const float partway = bar.value();
+  EXPECT_GT(partway, 0.0f);
+  EXPECT_LT(partway, 0.2f);
+  // A press during the scroll re-targets from where the list is now.
+  click("Canvas/LevelSelection/NextButton");
+  world->run_seconds(3);
+  EXPECT_FALSE(gm().MoveSlider());
+  EXPECT_FLOAT_EQ(bar.value(), partway + 0.2f);
+
+  // At the ends the target stays inside 0..1.
+  for (int i = 0; i < 6; ++i) {
+    click("Canvas/LevelSelection/NextButton");
+    world->run_seconds(3);
+  }
+  EXPECT_EQ(bar.value(), 1.0f);
+  EXPECT_FALSE(gm().MoveSlider());
+  for (int i = 0; i < 6; ++i) {
+    click("Canvas/LevelSelection/PrevButton");
+    world->run_seconds(3);
+  }
+  EXPECT_EQ(bar.value(), 0.0f);
+  EXPECT_FALSE(gm().MoveSlider());
+}
+
+TEST_F(MenuScene, AMissionEntryRecordsTheMissionAndHandsOverTwoSecondsLater) {
+  start([](engine::SettingsStore& s) {
+    s.set_int("FirstTime", 1);
+    s.set_int("LockLevel", 8);
+  });
+  click("Canvas/MainMenu/PlayButton");
+  click("Canvas/LevelSelection/Entries/Mission8");
+  EXPECT_EQ(prefs().get_int("LevelLoad"), 8);
+  EXPECT_EQ(sounds().back(), "level_button");
+  EXPECT_TRUE(shown("Canvas/LevelSelection/Entries/Mission8/LoadingBar"));
+  EXPECT_TRUE(component<engine::Animator>("Canvas/LevelSelection/Entries/Mission8/LoadingBar/Fill").enabled());
+  world->run_seconds(1.9);
+  EXPECT_TRUE(shown("Canvas/LevelSelection"));
+  world->run_seconds(0.2);
+  EXPECT_FALSE(shown("Canvas/LevelSelection"));
+  EXPECT_TRUE(shown("Canvas/Loading"));
+  EXPECT_TRUE(shown("CutSceneManager"));
+}
+
+TEST_F(MenuScene, ALockedEntryCannotBeTapped) {
+  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  click("Canvas/MainMenu/PlayButton");
+  world->step();
+  // A tap where mission 2's entry is lands on its overlay.
+  const auto& entry = component<engine::UiRect>("Canvas/LevelSelection/Entries/Mission2");
+  EXPECT_FALSE(engine::ui_click_at(*world, entry.canvas_box().center()));
+  EXPECT_FALSE(prefs().has_key("LevelLoad"));
+  // Mission 1 is always open.
+  const auto& first = component<engine::UiRect>("Canvas/LevelSelection/Entries/Mission1");
+  EXPECT_TRUE(engine::ui_click_at(*world, first.canvas_box().center()));
+  EXPECT_EQ(prefs().get_int("LevelLoad"), 1);
+}
+
+TEST_F(MenuScene, RateAndMoreGamesOpenTheConfiguredLinks) {
+  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  click("Canvas/MainMenu/RateButton");
+  EXPECT_EQ(world->app().last_url(), progression::game_links().storePageLink);
+  EXPECT_FALSE(world->app().last_url().empty());
+  click("Canvas/MainMenu/MoreAppsButton");
+  EXPECT_EQ(world->app().last_url(), progression::game_links().developerPageLink);
+  EXPECT_FALSE(world->app().last_url().empty());
+}
+
+// Every handler the scene binds exists on its target.
+TEST_F(MenuScene, EveryBindingReachesAHandler) {
+  start();
+  size_t bindings = 0;
+  auto check = [&](const std::vector<engine::UiBinding>& list, const std::string& where) {
+    for (const auto& b : list) {
+      ++bindings;
+      ASSERT_TRUE(b.target) << where;
+      const engine::Component* receiver = nullptr;
+      for (const auto& c : b.target->components())
+        if (c->type_name() == b.component) receiver = c.get();
+      ASSERT_NE(receiver, nullptr) << where << ": " << b.text();
+      EXPECT_NE(receiver->type_info().method(b.method), nullptr) << where << ": " << b.text();
+    }
+  };
+  for (auto* b : world->find_components<engine::Button>(true)) check(b->on_click, b->game_object().path());
+  for (auto* s : world->find_components<engine::Slider>(true)) check(s->on_value_changed, s->game_object().path());
+  for (auto* t : world->find_components<engine::Toggle>(true)) check(t->on_value_changed, t->game_object().path());
+  EXPECT_GT(bindings, 0u);
+}
+
+class MenuSaving : public MenuScene {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("longshot_menu_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+  }
+  void TearDown() override {
+    world.reset();
+    std::filesystem::remove_all(dir);
+  }
+  void start_with_profile() {
+    engine::WorldOptions options;
+    options.profile_dir = dir;
+    world = std::make_unique<engine::World>(options);
+    world->log().set_echo(false);
+    content::install(*world);
+    world->prefs().set_int("FirstTime", 1);
+    ASSERT_TRUE(world->scenes().load_now(0));
+    world->step();
+  }
+  // What a new run of the game would find on the disk.
+  std::unique_ptr<engine::SettingsStore> reopen() {
+    return engine::SettingsStore::open(dir / std::string(engine::settings_file_name), {});
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(MenuSaving, ExitSavesAndQuitStoresTheSensitivityAndEnds) {
+  start_with_profile();
+  click("Canvas/MainMenu/ExitButton");
+  EXPECT_FALSE(world->prefs().has_pending_changes());
+  click("Canvas/QuitDialog/YesButton");
+  EXPECT_TRUE(world->quit_requested());
+  EXPECT_FALSE(world->prefs().has_pending_changes());
+  auto store = reopen();
+  EXPECT_TRUE(store->has_key("FirstTime"));
+  EXPECT_TRUE(store->has_key("Sensitivity"));
+  EXPECT_FLOAT_EQ(store->get_float("Sensitivity"), world->prefs().get_float("Sensitivity"));
 }
 
 }  // namespace
