@@ -28,8 +28,11 @@ void register_ads_types() {
   (void)registered;
 }
 
-engine::GameObject& build_ad_object(engine::World& world, const AdsSettings& settings) {
-  engine::GameObject& object = world.create_object("AdObject");
+namespace {
+
+constexpr const char* kAdObjectName = "AdObject";
+
+void add_ad_components(engine::GameObject& object, const AdsSettings& settings) {
   object.add_component<AdManager>();
 
   auto& display = object.add_component<DisplayAdsController>();
@@ -50,7 +53,30 @@ engine::GameObject& build_ad_object(engine::World& world, const AdsSettings& set
                   settings.video.rewardedVideoAdId);
 
   object.add_component<LocalAdManager>();
-  return object;
+}
+
+}  // namespace
+
+AdsService& install_ads_from_file(engine::World& world, const std::string& path, const NamedLinks& game_links,
+                                  AdsServiceOptions options) {
+  adsdk::JsonCheck check(path);
+  AdsSettings settings = load_ads_settings(path, check, game_links);
+  for (const std::string& problem : check.problems()) world.log().error("Ad settings: " + problem);
+  return install_ads(world, std::move(settings), std::move(options));
+}
+
+engine::GameObject& place_ad_object(engine::World& world, engine::Scene& scene, const AdsSettings& settings) {
+  engine::GameObject* object = nullptr;
+  // This scene's own object: the one that survived an earlier load has the same name.
+  for (const auto& candidate : scene.objects())
+    if (!candidate->destroyed() && !candidate->transform().parent() && candidate->name() == kAdObjectName) {
+      object = candidate.get();
+      break;
+    }
+  if (!object) object = &world.create_object(kAdObjectName);
+  add_ad_components(*object, settings);
+  object->set_active(true);
+  return *object;
 }
 
 }  // namespace ads

@@ -1,6 +1,7 @@
 #include "ads/ads_settings.h"
 
 #include <cctype>
+#include <map>
 
 #include "platform/engine/application.h"
 
@@ -90,23 +91,11 @@ void parse_video(const json& object, std::string_view path, VideoSettings& video
   check.read(object, path, "rewardedVideoAdId", video.rewardedVideoAdId);
 }
 
-std::string* link_named(Links& links, std::string_view name) {
-  if (name == "storePageLink") return &links.storePageLink;
-  if (name == "developerPageLink") return &links.developerPageLink;
+std::string* promo_link(Links& links, std::string_view name) {
   if (name == "promoLinkA") return &links.promoLinkA;
   if (name == "promoLinkB") return &links.promoLinkB;
   if (name == "promoLinkC") return &links.promoLinkC;
   return nullptr;
-}
-
-void read_link(const json& object, std::string_view path, std::string_view key, std::string& target, JsonCheck& check) {
-  const json* value = check.member(object, key);
-  if (!value) return;
-  if (!value->is_string() || !engine::Application::is_safe_web_link(value->get<std::string>())) {
-    check.expected(child_path(path, key), "an http or https link", value);
-    return;
-  }
-  target = value->get<std::string>();
 }
 
 void parse_links(const json& object, std::string_view path, Links& links, JsonCheck& check) {
@@ -114,38 +103,56 @@ void parse_links(const json& object, std::string_view path, Links& links, JsonCh
     check.expected(path, "an object of links", &object);
     return;
   }
-  static const std::vector<std::string_view> kNames = {"storePageLink", "developerPageLink", "promoLinkA", "promoLinkB",
-                                                       "promoLinkC"};
+  static const std::vector<std::string_view> kNames = {"promoLinkA", "promoLinkB", "promoLinkC"};
   check.only_keys(object, path, kNames);
-  for (std::string_view name : kNames) read_link(object, path, name, *link_named(links, name), check);
+  for (std::string_view name : kNames) {
+    const json* value = check.member(object, name);
+    if (!value) continue;
+    if (!value->is_string() || !engine::Application::is_safe_web_link(value->get<std::string>())) {
+      check.expected(child_path(path, name), "an http or https link", value);
+      continue;
+    }
+    *promo_link(links, name) = value->get<std::string>();
+  }
 }
 
-// Each slot is a link, or the name of one of the named links.
-void parse_cross_promo(const json& array, std::string_view path, AdsSettings& settings, JsonCheck& check) {
+// A link by name: the promotion links of this file, then the game's links.
+const std::string* named_link(AdsSettings& settings, const NamedLinks& game_links, std::string_view name) {
+  if (const std::string* promo = promo_link(settings.links, name)) return promo;
+  auto it = game_links.find(name);
+  return it == game_links.end() ? nullptr : &it->second;
+}
+
+// Each slot is a link, or the name of a link. Slots 1, 7, 15 and 20 must hold
+// the same link as the named link they share.
+void parse_cross_promo(const json& array, std::string_view path, AdsSettings& settings, const NamedLinks& game_links,
+                       JsonCheck& check) {
+  const std::string what =
+      "an http or https link, or the name of one (promoLinkA, promoLinkB, promoLinkC, "
+      "storePageLink...)";
   if (!array.is_array() || array.size() != kCrossPromoSlots) {
     check.expected(path, "a list of " + std::to_string(kCrossPromoSlots) + " links", &array);
     return;
   }
+  std::array<bool, kCrossPromoSlots> bad{};
   for (std::size_t i = 0; i < array.size(); ++i) {
     const json& entry = array[i];
     std::string entry_path = child_path(path, i);
-    if (!entry.is_string()) {
-      check.expected(entry_path, "an http or https link, or the name of a link in /links", &entry);
-      continue;
-    }
-    std::string text = entry.get<std::string>();
-    if (const std::string* named = link_named(settings.links, text)) {
+    std::string text = entry.is_string() ? entry.get<std::string>() : std::string();
+    if (const std::string* named = entry.is_string() ? named_link(settings, game_links, text) : nullptr) {
       settings.crossPromoLinks[i] = *named;
-    } else if (engine::Application::is_safe_web_link(text)) {
+    } else if (entry.is_string() && engine::Application::is_safe_web_link(text)) {
       settings.crossPromoLinks[i] = text;
     } else {
-      check.expected(entry_path, "an http or https link, or the name of a link in /links", &entry);
+      check.expected(entry_path, what, &entry);
+      bad[i] = true;
     }
   }
   for (const SharedLinkSlot& shared : kSharedLinkSlots) {
+    if (bad[static_cast<std::size_t>(shared.slot - 1)]) continue;
+    const std::string* named = named_link(settings, game_links, shared.link);
     const std::string& slot = settings.crossPromoLinks[shared.slot - 1];
-    const std::string& named = *link_named(settings.links, shared.link);
-    if (slot != named)
+    if (!named || slot != *named)
       check.expected(child_path(path, static_cast<std::size_t>(shared.slot - 1)),
                      std::string("the same link as ") + shared.link + " (write \"" + shared.link + "\")",
                      &array[shared.slot - 1]);
@@ -154,7 +161,7 @@ void parse_cross_promo(const json& array, std::string_view path, AdsSettings& se
 
 }  // namespace
 
-AdsSettings parse_ads_settings(const json& root, JsonCheck& check) {
+AdsSettings parse_ads_settings(const json& root, JsonCheck& check, const NamedLinks& game_links) {
   AdsSettings settings;
   if (!root.is_object()) {
     check.expected("", "an object with display, video, links, crossPromoLinks and networks", &root);
@@ -165,7 +172,7 @@ AdsSettings parse_ads_settings(const json& root, JsonCheck& check) {
   if (const json* video = check.member(root, "video")) parse_video(*video, "/video", settings.video, check);
   if (const json* links = check.member(root, "links")) parse_links(*links, "/links", settings.links, check);
   if (const json* promo = check.member(root, "crossPromoLinks"))
-    parse_cross_promo(*promo, "/crossPromoLinks", settings, check);
+    parse_cross_promo(*promo, "/crossPromoLinks", settings, game_links, check);
   if (const json* networks = check.member(root, "networks")) {
     if (!networks->is_object()) {
       check.expected("/networks", "an object with display and video", networks);
@@ -180,10 +187,10 @@ AdsSettings parse_ads_settings(const json& root, JsonCheck& check) {
   return settings;
 }
 
-AdsSettings load_ads_settings(const std::string& path, JsonCheck& check) {
+AdsSettings load_ads_settings(const std::string& path, JsonCheck& check, const NamedLinks& game_links) {
   std::optional<json> root = adsdk::read_json_file(path, check);
   if (!root) return {};
-  return parse_ads_settings(*root, check);
+  return parse_ads_settings(*root, check, game_links);
 }
 
 }  // namespace ads

@@ -4,6 +4,8 @@
 // how the two simulated ad networks behave.
 
 #include <array>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,14 +41,16 @@ struct VideoSettings {
   std::string rewardedVideoAdId;
 };
 
-// The game's own links, opened by menus and mission screens as well.
+// The promotion links that the mission screens open as well.
 struct Links {
-  std::string storePageLink;
-  std::string developerPageLink;
   std::string promoLinkA;
   std::string promoLinkB;
   std::string promoLinkC;
 };
+
+// Links kept elsewhere in the game's configuration (storePageLink,
+// developerPageLink...), by name; cross-promotion slots may name them.
+using NamedLinks = std::map<std::string, std::string, std::less<>>;
 
 inline constexpr int kCrossPromoSlots = 22;
 
@@ -69,8 +73,9 @@ inline constexpr std::array<SharedLinkSlot, 4> kSharedLinkSlots = {
     {{1, "promoLinkB"}, {7, "storePageLink"}, {15, "promoLinkA"}, {20, "promoLinkC"}}};
 
 // Reads the settings; every problem is recorded in `check` and the setting
-// concerned keeps its default.
-AdsSettings parse_ads_settings(const nlohmann::json& root, adsdk::JsonCheck& check);
-AdsSettings load_ads_settings(const std::string& path, adsdk::JsonCheck& check);
+// concerned keeps its default. A cross-promotion slot written as a link name
+// takes that link from "links" or from `game_links`.
+AdsSettings parse_ads_settings(const nlohmann::json& root, adsdk::JsonCheck& check, const NamedLinks& game_links = {});
+AdsSettings load_ads_settings(const std::string& path, adsdk::JsonCheck& check, const NamedLinks& game_links = {});
 
 }  // namespace ads

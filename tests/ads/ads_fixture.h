@@ -54,8 +54,11 @@ class AdsWorld {
     ads::DisplayAdsController::isShowingAppOpenAd = false;  // class-wide: outlives earlier worlds
     world = std::make_unique<engine::World>();
     service = &ads::install_ads(*world, settings_, std::move(options));
-    world->scenes().register_scene(0, "Menu",
-                                   [this](engine::World& w, engine::Scene&) { ads::build_ad_object(w, settings_); });
+    // As the menu scene's data does: a hidden "AdObject" for the advertising to fill.
+    world->scenes().register_scene(0, "Menu", [this](engine::World& w, engine::Scene& scene) {
+      w.create_object("AdObject").set_active(false);
+      ads::place_ad_object(w, scene, settings_);
+    });
     world->scenes().register_scene(1, "Missions", [](engine::World&, engine::Scene&) {});
     world->scenes().load_now(0);
   }

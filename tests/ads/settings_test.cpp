@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "ads/ads_settings.h"
 #include "ads/local_ad_manager.h"
@@ -8,15 +11,28 @@
 
 namespace {
 
-std::string shipped_settings_path() {
+std::string data_dir() {
   const char* dir = std::getenv("LONGSHOT_DATA_DIR");
-  return std::string(dir ? dir : LONGSHOT_SOURCE_DIR "/data") + "/ads.json";
+  return dir ? dir : LONGSHOT_SOURCE_DIR "/data";
+}
+
+// The game's other links, as the configuration's links file has them.
+ads::NamedLinks game_links() {
+  adsdk::JsonCheck check("links.json");
+  auto root = adsdk::read_json_file(data_dir() + "/config/links.json", check);
+  ads::NamedLinks links;
+  if (root && root->is_object())
+    for (auto it = root->begin(); it != root->end(); ++it)
+      if (it->is_string()) links[it.key()] = it->get<std::string>();
+  return links;
 }
 
 TEST(AdsSettingsFile, ShippedFileLoadsCleanlyWithTheGivenDefaults) {
   adsdk::JsonCheck check("data/ads.json");
-  ads::AdsSettings s = ads::load_ads_settings(shipped_settings_path(), check);
+  const ads::NamedLinks links = game_links();
+  ads::AdsSettings s = ads::load_ads_settings(data_dir() + "/ads.json", check, links);
   ASSERT_TRUE(check.ok()) << check.problems().front();
+  ASSERT_TRUE(links.count("storePageLink"));
   EXPECT_EQ(s.video.videoAdId, "Interstitial_Android");
   EXPECT_EQ(s.video.rewardedVideoAdId, "Rewarded_Android");
   EXPECT_FALSE(s.display.ids.interstitial.empty());
@@ -27,7 +43,7 @@ TEST(AdsSettingsFile, ShippedFileLoadsCleanlyWithTheGivenDefaults) {
   EXPECT_EQ(s.display.testDeviceIds[1].size(), 32u);
   for (const auto& link : s.crossPromoLinks) EXPECT_TRUE(engine::Application::is_safe_web_link(link)) << link;
   EXPECT_EQ(s.crossPromoLinks[0], s.links.promoLinkB);
-  EXPECT_EQ(s.crossPromoLinks[6], s.links.storePageLink);
+  EXPECT_EQ(s.crossPromoLinks[6], links.at("storePageLink"));
   EXPECT_EQ(s.crossPromoLinks[14], s.links.promoLinkA);
   EXPECT_EQ(s.crossPromoLinks[19], s.links.promoLinkC);
   EXPECT_EQ(s.videoNetwork.format_of(s.video.rewardedVideoAdId), adsdk::VideoFormat::RewardedVideo);
@@ -47,7 +63,7 @@ class AdsSettingsProblem : public ::testing::TestWithParam<SettingsProblem> {};
 TEST_P(AdsSettingsProblem, IsReportedWithItsPlace) {
   const SettingsProblem& c = GetParam();
   adsdk::JsonCheck check("data/ads.json");
-  ads::parse_ads_settings(nlohmann::json::parse(c.json), check);
+  ads::parse_ads_settings(nlohmann::json::parse(c.json), check, {{"storePageLink", "https://s.example.com"}});
   ASSERT_FALSE(check.ok());
   EXPECT_EQ(check.problems()[0], c.problem);
 }
@@ -60,7 +76,7 @@ std::string promo_list(const std::string& first, int count = ads::kCrossPromoSlo
 
 const std::string kLinks =
     R"("links": {"promoLinkA": "https://a.example.com", "promoLinkB": "https://b.example.com",
-       "promoLinkC": "https://c.example.com", "storePageLink": "https://s.example.com"})";
+       "promoLinkC": "https://c.example.com"})";
 const std::string kTooFew = "{" + kLinks + ", \"crossPromoLinks\": " + promo_list("promoLinkB", 21) + "}";
 const std::string kUnsafe = "{" + kLinks + ", \"crossPromoLinks\": " + promo_list("javascript:alert(1)") + "}";
 const std::string kNotShared =
@@ -79,18 +95,23 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsProblem{"short_device_id", R"({"display": {"testDeviceIds": ["SIMULATOR", "ABC"]}})",
                         "data/ads.json: /display/testDeviceIds/1: expected a device id of 32 hexadecimal digits, "
                         "found \"ABC\""},
-        SettingsProblem{"link_without_scheme", R"({"links": {"storePageLink": "store.example.com"}})",
-                        "data/ads.json: /links/storePageLink: expected an http or https link, found "
+        SettingsProblem{"link_without_scheme", R"({"links": {"promoLinkA": "store.example.com"}})",
+                        "data/ads.json: /links/promoLinkA: expected an http or https link, found "
                         "\"store.example.com\""},
         SettingsProblem{"too_few_slots", kTooFew.c_str(),
                         "data/ads.json: /crossPromoLinks: expected a list of 22 links, found "
                         "[\"promoLinkB\",\"https://promo.example.com..."},
         SettingsProblem{"unsafe_slot", kUnsafe.c_str(),
-                        "data/ads.json: /crossPromoLinks/0: expected an http or https link, or the name of a link "
-                        "in /links, found \"javascript:alert(1)\""},
+                        "data/ads.json: /crossPromoLinks/0: expected an http or https link, or the name of one "
+                        "(promoLinkA, promoLinkB, promoLinkC, storePageLink...), found \"javascript:alert(1)\""},
         SettingsProblem{"shared_slot_differs", kNotShared.c_str(),
                         "data/ads.json: /crossPromoLinks/0: expected the same link as promoLinkB (write "
                         "\"promoLinkB\"), found \"https://elsewhere.example.com\""},
+        SettingsProblem{"slot_names_an_unknown_link",
+                        R"({"crossPromoLinks": ["promoLinkZ", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                            "", "", "", "", "", "", ""]})",
+                        "data/ads.json: /crossPromoLinks/0: expected an http or https link, or the name of one "
+                        "(promoLinkA, promoLinkB, promoLinkC, storePageLink...), found \"promoLinkZ\""},
         SettingsProblem{"unknown_section", R"({"adverts": {}})",
                         "data/ads.json: /adverts: expected no such key (known keys: display, video, links, "
                         "crossPromoLinks, networks)"}),
@@ -119,6 +140,37 @@ TEST(CrossPromotion, AnEmptySlotIsRefusedNotOpened) {
   ads.world->find_component<ads::LocalAdManager>()->OpenPromoLink5();
   EXPECT_EQ(ads.world->app().last_url(), "");
   EXPECT_TRUE(ads.logged("Refused to open the link \"\": only http and https links are opened"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdsInstall, ProblemsInTheSettingsFileAreLoggedAndTheRestIsUsed) {
+  const auto path = std::filesystem::temp_directory_path() / ("ads_settings_" + std::to_string(::getpid()) + ".json");
+  {
+    std::ofstream out(path);
+    out << R"({"display": {"interstitialId": "from-file", "useAppOpenAd": "yes"}})";
+  }
+  engine::World world;
+  ads::AdsService& service = ads::install_ads_from_file(world, path.string());
+  std::filesystem::remove(path);
+  EXPECT_EQ(service.settings().display.ids.interstitial, "from-file");
+  EXPECT_FALSE(service.settings().display.useAppOpenAd);
+  EXPECT_TRUE(world.log().contains(": /display/useAppOpenAd: expected true or false, found \"yes\""));
+}
+
+TEST(AdObjectPlacement, FillsTheScenesOwnHiddenAdObjectAndShowsIt) {
+  adstest::AdsWorld ads;
+  std::vector<engine::GameObject*> named;
+  for (engine::GameObject* o : ads.world->all_objects())
+    if (o->name() == "AdObject") named.push_back(o);
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_TRUE(named[0]->active_self());
+  EXPECT_TRUE(named[0]->get_component<ads::AdManager>());
+  EXPECT_TRUE(named[0]->get_component<ads::DisplayAdsController>());
+  EXPECT_TRUE(named[0]->get_component<ads::VideoAdsController>());
+  EXPECT_TRUE(named[0]->get_component<ads::LocalAdManager>());
 }
 
 }  // namespace
