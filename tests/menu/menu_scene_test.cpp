@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "menu_fixture.h"
 #include "progression/links.h"
@@ -211,5 +212,55 @@ TEST_F(MenuSaving, ExitSavesAndQuitStoresTheSensitivityAndEnds) {
   EXPECT_TRUE(store->has_key("Sensitivity"));
   EXPECT_FLOAT_EQ(store->get_float("Sensitivity"), world->prefs().get_float("Sensitivity"));
 }
+
+}  // namespace
+
+namespace {
+
+using test::MenuScene;
+
+TEST_F(MenuScene, AShortSceneListIsReportedNotReadPastItsEnd) {
+  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  gm().LockLevels.pop_back();
+  gm().send_message("UnLockingLevels");
+  EXPECT_TRUE(world->log().contains("Gamemanager.LockLevels has no element 6 (it has 6)")) << log_text();
+}
+
+struct LinksCase {
+  const char* label;
+  const char* text;  // nullptr: no file
+  bool ok;
+  const char* message;
+};
+
+class LinksFile : public ::testing::TestWithParam<LinksCase> {};
+
+TEST_P(LinksFile, IsReadOrReportedWithItsNameAndKey) {
+  const LinksCase c = GetParam();
+  const auto file = std::filesystem::temp_directory_path() / ("longshot_links_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::remove(file);
+  if (c.text) std::ofstream(file) << c.text;
+  engine::World world;
+  world.log().set_echo(false);
+  EXPECT_EQ(content::load_links(world, file), c.ok);
+  if (c.ok) {
+    EXPECT_EQ(progression::game_links().storePageLink, "https://a.example/store");
+    EXPECT_EQ(progression::game_links().developerPageLink, "https://a.example/dev");
+  } else {
+    EXPECT_TRUE(world.log().contains(file.string() + ": " + c.message)) << c.label;
+  }
+  std::filesystem::remove(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinksFile,
+    ::testing::Values(
+        LinksCase{"Good", R"({"storePageLink": "https://a.example/store", "developerPageLink": "https://a.example/dev"})",
+                  true, ""},
+        LinksCase{"Missing", nullptr, false, "no such file"},
+        LinksCase{"Malformed", "{\"storePageLink\": }", false, "line 1, column 19"},
+        LinksCase{"NotAString", R"({"storePageLink": 3, "developerPageLink": "https://a.example/dev"})", false,
+                  "storePageLink: expected a link as a string"}),
+    [](const ::testing::TestParamInfo<LinksCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
