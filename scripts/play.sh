@@ -27,10 +27,20 @@ if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   exec "$game" "$@"
 fi
 
+# A run the caller describes (its own script or frame count) needs no default.
+for arg in "$@"; do
+  case $arg in
+    --script | --script=* | --frames | --frames=*)
+      echo "play.sh: no display found; running headless"
+      exec "$game" --headless "$@"
+      ;;
+  esac
+done
+
 demo=data/scripts/demo.txt
 if [[ -f $demo ]]; then
   echo "play.sh: no display found; running the headless demo ($demo)"
   exec "$game" --headless --script "$demo" "$@"
 fi
-echo "play.sh: no display found and no demo script; running the menu scene headless"
-exec "$game" --headless --scene 0 "$@"
+echo "play.sh: no display found and no demo script; running the menu scene headless for 10 seconds"
+exec "$game" --headless --frames 600 "$@"
