@@ -313,6 +313,11 @@ void DisplayAdsController::ShowAppOpenAd() {
   if (isShowingAppOpenAd) return;
   auto ad = appOpenAd.load();
   if (!ad) return;
+  if (app_open_with_handlers_.lock() == ad) {
+    ad->show();  // asked again before it came up: the network ignores it while up
+    return;
+  }
+  app_open_with_handlers_ = ad;
   std::weak_ptr<adsdk::AppOpenAd> weak = ad;
   ad->dismissed.connect(gated([this, weak] {
     isShowingAppOpenAd = false;

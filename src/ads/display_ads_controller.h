@@ -132,6 +132,10 @@ class DisplayAdsController : public engine::Component {
   bool interstitialReward = false;      // main thread only (queued steps)
   std::atomic<bool> loadingAppOpenAd{false};
 
+  // The app-open ad that has the five handlers already (main thread): a
+  // second show request before it is presented must not attach them again.
+  std::weak_ptr<adsdk::AppOpenAd> app_open_with_handlers_;
+
   AdsService* service_ = nullptr;
   adsdk::DisplayAds* sdk_ = nullptr;
   adsdk::CallbackGate gate_;

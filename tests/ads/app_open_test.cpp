@@ -8,7 +8,7 @@ namespace {
 
 using adstest::AdsWorld;
 
-void first_notification(AdsWorld& ads) { ads.world->set_paused(false); }
+void first_notification(adstest::AdsWorld& ads) { ads.world->set_paused(false); }
 
 struct AppOpenCase {
   const char* name;
@@ -182,6 +182,24 @@ TEST(AppOpen, PresentationFailureDropsTheAdAndLoadsNothing) {
   EXPECT_EQ(held->state(), adsdk::AdState::Destroyed);
   EXPECT_FALSE(ads.guard());
   EXPECT_FALSE(ads.logged("Requesting App Open Ad.", mark));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppOpen, AskedTwiceBeforeItComesUpItIsShownAndHandledOnce) {
+  adstest::AdsWorld ads;
+  ads.run(1.0);
+  first_notification(ads);
+  const std::size_t mark = ads.mark();
+  ads.world->set_paused(false);    // the resume shows it...
+  ads.facade().Display_OpenAds();  // ...and a button asks again in the same frame
+  ads.run(2.1);
+  EXPECT_EQ(ads.count("AppOpenAd presented.", mark), 1);
+  EXPECT_EQ(ads.count("AppOpenAd dismissed.", mark), 1);
+  EXPECT_EQ(ads.count("Requesting App Open Ad.", mark), 1);
+  EXPECT_FALSE(ads.logged("AppOpenAd present failed, error: The ad is not ready to be shown.", mark));
 }
 
 }  // namespace

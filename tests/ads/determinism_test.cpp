@@ -14,14 +14,22 @@ std::vector<std::string> scripted_run() {
   for (int frame = 0; frame < 1800; ++frame) {
     ads.frame();
     switch (frame % 120) {
-      case 30: ads.facade().Interstitial_Video_First(); break;
-      case 60: ads.facade().Interstitial_Display_First(); break;
-      case 75: ads.display().ShowRewardedInterstitialAd(); break;
+      case 30:
+        ads.facade().Interstitial_Video_First();
+        break;
+      case 60:
+        ads.facade().Interstitial_Display_First();
+        break;
+      case 75:
+        ads.display().ShowRewardedInterstitialAd();
+        break;
       case 90:
         ads.world->set_paused(true);
         ads.world->set_paused(false);
         break;
-      case 105: ads.facade().RewardedAd_Video_First(); break;
+      case 105:
+        ads.facade().RewardedAd_Video_First();
+        break;
     }
   }
   return ads.lines_since(0);

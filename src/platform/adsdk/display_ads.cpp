@@ -168,7 +168,8 @@ class DisplayCore : public std::enable_shared_from_this<DisplayCore> {
 
   void show(const std::shared_ptr<DisplayAd>& ad, std::function<void(const Reward&)> on_reward) {
     std::lock_guard lock(mutex_);
-    if (ad->state_ == AdState::Destroyed) return;
+    // Destroyed, or already doing what was asked.
+    if (ad->state_ == AdState::Destroyed || ad->state_ == AdState::Showing) return;
     const DisplayFormatSettings& settings = config_.format(ad->format());
     auto fail = [&](int code, const char* message) {
       AdError error{code, kErrorDomain, message};
