@@ -28,6 +28,10 @@ void Npc::Unregister() {
   if (NpcSpawner* s = spawner.get()) s->forget(*this);
 }
 
+void Npc::on_start() {
+  if (NpcRegistry* r = registry.get()) r->Register(*this);
+}
+
 void Npc::describe(TypeBuilder<Npc>& t) {
   t.optional_field("registry", &Npc::registry)
       .optional_field("spawner", &Npc::spawner)

@@ -36,6 +36,8 @@ class Npc : public engine::Component {
   void Unregister();
 
   static void describe(engine::TypeBuilder<Npc>& t);
+  // Joins `registry` when the scene names one.
+  void on_start() override;
 };
 
 class NpcRegistry : public engine::Component {
