@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ads.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/scene_data.h"
 #include "platform/engine/world.h"
@@ -21,6 +22,7 @@ void register_types_once() {
   static std::once_flag once;
   std::call_once(once, [] {
     engine::register_engine_types();
+    ads::register_ads_types();
     settings::register_settings_types();
     progression::register_progression_types();
   });
@@ -29,6 +31,12 @@ void register_types_once() {
 void build_from_file(engine::World& world, engine::Scene& scene, const std::filesystem::path& file) {
   // A failed load leaves the scene empty and says why in the log.
   engine::load_scene_file(world, scene, file);
+}
+
+void build_menu(engine::World& world, engine::Scene& scene, const std::filesystem::path& data) {
+  build_from_file(world, scene, data / "scenes" / "menu.json");
+  // The ad object of the scene data gets the facade and both controllers.
+  if (auto* service = world.subsystem<ads::AdsService>()) ads::place_ad_object(world, scene, service->settings());
 }
 
 }  // namespace
@@ -89,9 +97,11 @@ void install(engine::World& world) {
   engine::add_engine_asset_factories(world);
   const std::filesystem::path data = data_dir();
   load_links(world, data / "config" / "links.json");
-  world.scenes().register_scene(0, "Menu", [data](engine::World& w, engine::Scene& s) {
-    build_from_file(w, s, data / "scenes" / "menu.json");
-  });
+  const progression::Links& links = progression::game_links();
+  ads::install_ads_from_file(world, (data / "ads.json").string(),
+                             {{"storePageLink", links.storePageLink}, {"developerPageLink", links.developerPageLink}});
+  world.scenes().register_scene(0, "Menu",
+                                [data](engine::World& w, engine::Scene& s) { build_menu(w, s, data); });
   // The mission scene arrives with the missions; until then it is empty.
   world.scenes().register_scene(1, "Missions", [](engine::World&, engine::Scene&) {});
 }
