@@ -94,6 +94,9 @@ TEST_F(GameProcess, WithoutAScriptItRunsFramesAndPrintsASummary) {
 }
 
 TEST_F(GameProcess, WithoutAWindowFrontEndItSaysSoAndRunsHeadless) {
+#ifdef LONGSHOT_WITH_FRONT
+  GTEST_SKIP() << "this build has the window front end";
+#endif
   GameRun r = run("--quiet --profile " + quoted(profile().string()) + " --script -", "scene\n");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "scene = 0\n");
