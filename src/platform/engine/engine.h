@@ -17,6 +17,7 @@
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/scene_data.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/settings_store.h"
 #include "platform/engine/time.h"
