@@ -38,6 +38,7 @@ void PlayerWalker::DropObject() { dropTime = static_cast<float>(time().time); }
 
 void PlayerWalker::on_start() {
   if (!capsule) capsule.reset(get_component<CharacterMover>());
+  if (const CharacterMover* c = capsule.get()) standingRadius_ = c->radius;
   update_posture();
   place_lean_object();
 }
@@ -75,7 +76,7 @@ void PlayerWalker::update_posture() {
   appliedHeight_ = h;
   if (CharacterMover* c = capsule.get()) {
     c->height = h;
-    c->radius = std::min(c->radius, h * 0.5f);
+    c->radius = std::min(standingRadius_, h * 0.5f);
     c->center = {c->center.x, h * 0.5f, c->center.z};  // the feet stay where they are
   }
 }

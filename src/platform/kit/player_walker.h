@@ -68,6 +68,7 @@ class PlayerWalker : public engine::Component {
 
   float verticalSpeed_ = 0;
   float appliedHeight_ = -1;
+  float standingRadius_ = 0.5f;
 };
 
 }  // namespace kit

@@ -85,6 +85,11 @@ Routine WeaponBehavior::ReloadRoutine() {
   reloading = false;
 }
 
+void WeaponBehavior::on_start() {
+  // Looked up once: the body does not change during a mission.
+  if (!playerBody) playerBody.reset(player_body());
+}
+
 void WeaponBehavior::on_update() {
   if (!(time().time_scale > 0) || !(time().delta_time > 0)) return;
   const Input& in = input();

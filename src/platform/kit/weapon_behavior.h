@@ -66,6 +66,7 @@ class WeaponBehavior : public engine::Component {
   engine::Transform* camera() const;
 
   static void describe(engine::TypeBuilder<WeaponBehavior>& t);
+  void on_start() override;
   void on_update() override;
   void on_disable() override;
 
