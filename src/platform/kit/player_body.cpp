@@ -102,7 +102,7 @@ void PlayerBody::on_update() {
     update_fade();
     return;
   }
-  update_zoom();
+  if (time().time_scale > 0) update_zoom();  // the zoom button does nothing while paused
 }
 
 void PlayerBody::update_zoom() {

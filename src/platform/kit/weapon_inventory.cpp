@@ -90,6 +90,7 @@ Routine WeaponInventory::SelectionRoutine(int index, float delay) {
 }
 
 void WeaponInventory::on_update() {
+  if (!(time().time_scale > 0)) return;  // no switching while paused
   const Input& in = input();
   for (int n = 1; n <= 9; ++n)
     if (in.get_button_down(std::to_string(n))) SelectWeapon(n - 1);
