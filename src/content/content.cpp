@@ -7,11 +7,16 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ads.h"
+#include "enemies/enemy_types.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/scene_data.h"
 #include "platform/engine/world.h"
+#include "platform/kit/kit_types.h"
+#include "platform/navigation/nav_agent.h"
+#include "platform/physics/colliders.h"
 #include "progression/links.h"
 #include "progression/progression_types.h"
+#include "scene/scene_types.h"
 #include "settings/settings_types.h"
 
 namespace content {
@@ -22,6 +27,11 @@ void register_types_once() {
   static std::once_flag once;
   std::call_once(once, [] {
     engine::register_engine_types();
+    engine::register_physics_types();
+    engine::register_navigation_types();
+    kit::register_kit_types();
+    enemies::register_enemy_types();
+    scene::register_scene_types();
     ads::register_ads_types();
     settings::register_settings_types();
     progression::register_progression_types();
@@ -95,6 +105,9 @@ void install(engine::World& world) {
   // Scene data names clips, sprites, textures and shaders; each is made (or
   // found) on first use.
   engine::add_engine_asset_factories(world);
+  // Baked navigation meshes are kept with the profile (none for in-memory runs).
+  if (!world.options().profile_dir.empty())
+    world.service<engine::NavigationWorld>().cache_dir = world.options().profile_dir / "navmesh";
   const std::filesystem::path data = data_dir();
   load_links(world, data / "config" / "links.json");
   const progression::Links& links = progression::game_links();
