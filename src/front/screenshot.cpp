@@ -1,0 +1,56 @@
+#include "front/screenshot.h"
+
+#include <GL/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace front {
+
+std::optional<ScreenshotRequest> screenshot_request(const char* file, const char* frame, std::string& error) {
+  if (!file || !*file) return std::nullopt;
+  ScreenshotRequest request;
+  request.file = file;
+  if (frame && *frame) {
+    const char* end = frame + std::strlen(frame);
+    int n = 0;
+    const auto [ptr, ec] = std::from_chars(frame, end, n);
+    if (ec != std::errc() || ptr != end || n < 1) {
+      error = std::string("LONGSHOT_SCREENSHOT_FRAME must be a whole number from 1 up, not \"") + frame + "\"";
+      return std::nullopt;
+    }
+    request.frame = n;
+  }
+  return request;
+}
+
+void flip_rows(std::vector<std::uint8_t>& pixels, int width, int height, int channels) {
+  if (width <= 0 || height <= 0 || channels <= 0) return;
+  const size_t row = static_cast<size_t>(width) * static_cast<size_t>(channels);
+  if (pixels.size() < row * static_cast<size_t>(height)) return;
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(top)),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(top + 1)),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(bottom)));
+}
+
+bool write_screenshot(const std::filesystem::path& file, int width, int height, std::string& error) {
+  if (width <= 0 || height <= 0) {
+    error = "the window has no pixels to save";
+    return false;
+  }
+  constexpr int channels = 3;
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * channels);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  flip_rows(pixels, width, height, channels);
+  if (!stbi_write_png(file.string().c_str(), width, height, channels, pixels.data(), width * channels)) {
+    error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace front

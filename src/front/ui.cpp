@@ -1,0 +1,166 @@
+#include "front/ui.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+
+namespace front {
+
+namespace {
+
+using engine::Color;
+
+ImU32 to_imgui(Color c, float alpha_scale = 1) {
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha_scale, 0.0f, 1.0f)));
+}
+
+ImVec2 top_left(const WindowRect& r) { return {r.x, r.y}; }
+ImVec2 bottom_right(const WindowRect& r) { return {r.x + r.width, r.y + r.height}; }
+
+const ImU32 kTrack = IM_COL32(40, 44, 52, 200);
+const ImU32 kAccent = IM_COL32(230, 150, 40, 255);
+const ImU32 kHandle = IM_COL32(245, 245, 245, 255);
+const ImU32 kOutline = IM_COL32(20, 20, 24, 160);
+
+// The object itself, or the nearest parent, carrying a component of type T.
+template <class T>
+T* nearest(engine::GameObject* object) {
+  for (; object; object = object->transform().parent() ? &object->transform().parent()->game_object() : nullptr)
+    if (T* t = object->get_component<T>()) return t;
+  return nullptr;
+}
+
+bool vertical(const WindowRect& r) { return r.height > r.width; }
+
+void draw_slider(float t, const WindowRect& r, ImDrawList& list) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  if (vertical(r)) {
+    const float cx = r.x + r.width / 2, w = std::max(r.width * 0.3f, 2.0f);
+    list.AddRectFilled({cx - w / 2, r.y}, {cx + w / 2, r.y + r.height}, kTrack, w / 2);
+    const float y = r.y + r.height * (1 - t);
+    list.AddRectFilled({cx - w / 2, y}, {cx + w / 2, r.y + r.height}, kAccent, w / 2);
+    list.AddCircleFilled({cx, y}, r.width * 0.45f, kHandle);
+    list.AddCircle({cx, y}, r.width * 0.45f, kOutline);
+    return;
+  }
+  const float cy = r.y + r.height / 2, h = std::max(r.height * 0.3f, 2.0f);
+  list.AddRectFilled({r.x, cy - h / 2}, {r.x + r.width, cy + h / 2}, kTrack, h / 2);
+  const float x = r.x + r.width * t;
+  list.AddRectFilled({r.x, cy - h / 2}, {x, cy + h / 2}, kAccent, h / 2);
+  list.AddCircleFilled({x, cy}, r.height * 0.45f, kHandle);
+  list.AddCircle({x, cy}, r.height * 0.45f, kOutline);
+}
+
+void draw_scrollbar(const engine::Scrollbar& bar, const WindowRect& r, ImDrawList& list) {
+  list.AddRectFilled(top_left(r), bottom_right(r), kTrack, 4);
+  const float size = std::clamp(bar.size(), 0.05f, 1.0f), value = std::clamp(bar.value(), 0.0f, 1.0f);
+  WindowRect handle = r;
+  if (vertical(r)) {
+    handle.height = r.height * size;
+    handle.y = r.y + (r.height - handle.height) * (1 - value);
+  } else {
+    handle.width = r.width * size;
+    handle.x = r.x + (r.width - handle.width) * value;
+  }
+  list.AddRectFilled(top_left(handle), bottom_right(handle), kHandle, 4);
+}
+
+void draw_toggle(const engine::Toggle& toggle, const WindowRect& r, ImDrawList& list) {
+  const float side = std::min(r.width, r.height) * 0.7f;
+  const ImVec2 c{r.x + r.width / 2, r.y + r.height / 2};
+  list.AddRectFilled({c.x - side / 2, c.y - side / 2}, {c.x + side / 2, c.y + side / 2}, kTrack, 3);
+  if (toggle.is_on()) {
+    const ImVec2 tick[3] = {{c.x - side * 0.3f, c.y}, {c.x - side * 0.08f, c.y + side * 0.25f},
+                            {c.x + side * 0.32f, c.y - side * 0.28f}};
+    list.AddPolyline(tick, 3, kAccent, ImDrawFlags_None, std::max(side * 0.12f, 2.0f));
+  }
+}
+
+}  // namespace
+
+void UiPainter::draw(engine::World& world, const CanvasMapping& mapping, ImDrawList& list,
+                     std::optional<engine::Vector2> mouse) const {
+  // The button under the mouse, for the hover highlight.
+  const engine::Button* hovered = nullptr;
+  if (mouse)
+    if (engine::GameObject* picked = engine::ui_pick(world, *mouse)) hovered = nearest<engine::Button>(picked);
+
+  for (engine::GameObject* object : engine::ui_draw_list(world)) {
+    const engine::UiRect* ui_rect = object->get_component<engine::UiRect>();
+    if (!ui_rect) continue;
+    const WindowRect rect = mapping.to_window(ui_rect->canvas_box());
+    if (const auto* image = object->get_component<engine::Image>(); image && image->enabled())
+      draw_image(*image, rect, list);
+    if (const auto* button = object->get_component<engine::Button>(); button && button->enabled()) {
+      list.AddRect(top_left(rect), bottom_right(rect), kOutline);
+      if (!button->is_interactable())
+        list.AddRectFilled(top_left(rect), bottom_right(rect), IM_COL32(90, 90, 90, 120));
+      else if (button == hovered)
+        list.AddRectFilled(top_left(rect), bottom_right(rect), IM_COL32(255, 200, 80, 70));
+    }
+    if (const auto* slider = object->get_component<engine::Slider>(); slider && slider->enabled())
+      draw_slider(slider->normalized_value(), rect, list);
+    if (const auto* bar = object->get_component<engine::Scrollbar>(); bar && bar->enabled())
+      draw_scrollbar(*bar, rect, list);
+    if (const auto* toggle = object->get_component<engine::Toggle>(); toggle && toggle->enabled())
+      draw_toggle(*toggle, rect, list);
+    if (const auto* text = object->get_component<engine::Text>(); text && text->enabled() && !text->text.empty())
+      draw_text(*text, rect, mapping.text_scale(), list);
+  }
+}
+
+void UiPainter::draw_image(const engine::Image& image, const WindowRect& rect, ImDrawList& list) const {
+  WindowRect shown = rect;
+  // A filled image shows its fill amount from the left.
+  if (image.type == engine::ImageType::filled) shown.width *= image.fill_amount();
+  const Color color = multiply(image.color, palette_.tint(image.sprite ? image.sprite->name() : std::string()));
+  if (shown.width > 0 && color.a > 0) list.AddRectFilled(top_left(shown), bottom_right(shown), to_imgui(color));
+}
+
+void UiPainter::draw_text(const engine::Text& text, const WindowRect& rect, float scale, ImDrawList& list) const {
+  ImFont* font = font_ ? font_ : ImGui::GetFont();
+  const float size = std::max(1.0f, static_cast<float>(text.font_size) * scale);
+  const char* begin = text.text.c_str();
+  const char* end = begin + text.text.size();
+  const float wrap = std::max(rect.width, 1.0f);
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap, begin, end);
+
+  const int a = static_cast<int>(text.alignment);
+  const int column = a % 3, row = a / 3;  // left/center/right, upper/middle/lower
+  const float x = rect.x + (rect.width - extent.x) * 0.5f * static_cast<float>(column);
+  const float y = rect.y + (rect.height - extent.y) * 0.5f * static_cast<float>(row);
+  list.AddText(font, size, {x, y}, to_imgui(text.color), begin, end, wrap);
+}
+
+float track_position(const engine::UiBox& box, engine::Vector2 p) {
+  if (box.height > box.width)
+    return box.height > 0 ? std::clamp((p.y - box.y) / box.height, 0.0f, 1.0f) : 0.0f;
+  return box.width > 0 ? std::clamp((p.x - box.x) / box.width, 0.0f, 1.0f) : 0.0f;
+}
+
+bool UiPointer::press(engine::World& world, engine::Vector2 canvas_point) {
+  grabbed_ = nullptr;
+  engine::GameObject* picked = engine::ui_pick(world, canvas_point);
+  if (!picked) return false;
+  if (auto* slider = nearest<engine::Slider>(picked); slider && slider->is_interactable()) grabbed_ = slider;
+  else if (auto* bar = nearest<engine::Scrollbar>(picked); bar && bar->is_interactable()) grabbed_ = bar;
+  else engine::ui_click_at(world, canvas_point);
+  move(canvas_point);
+  return true;
+}
+
+void UiPointer::move(engine::Vector2 canvas_point) {
+  engine::Selectable* control = grabbed_.get();
+  if (!control || !control->is_interactable()) return;
+  const engine::UiRect* rect = control->game_object().get_component<engine::UiRect>();
+  if (!rect) return;
+  const float t = track_position(rect->canvas_box(), canvas_point);
+  if (auto* slider = dynamic_cast<engine::Slider*>(control)) slider->set_normalized_value(t);
+  else if (auto* bar = dynamic_cast<engine::Scrollbar*>(control)) bar->set_value(t);
+}
+
+}  // namespace front

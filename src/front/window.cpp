@@ -1,0 +1,70 @@
+#include "front/window.h"
+
+#include <utility>
+
+namespace front {
+
+std::optional<Window> Window::open(const WindowOptions& options, std::string& error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return std::nullopt;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        options.width, options.height,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_Quit();
+    return std::nullopt;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    error = std::string("cannot make an OpenGL 3.3 context: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return std::nullopt;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  // Adaptive vsync where the driver has it, else plain vsync.
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  return Window(window, context);
+}
+
+Window::Window(Window&& other) noexcept
+    : window_(std::exchange(other.window_, nullptr)),
+      context_(std::exchange(other.context_, nullptr)),
+      cursor_locked_(other.cursor_locked_),
+      cursor_visible_(other.cursor_visible_) {}
+
+Window::~Window() {
+  if (!window_) return;
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (context_) SDL_GL_DeleteContext(context_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void Window::drawable_size(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void Window::window_size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+void Window::apply_cursor(bool locked, bool visible) {
+  if (locked != cursor_locked_) {
+    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    cursor_locked_ = locked;
+  }
+  if (visible != cursor_visible_) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    cursor_visible_ = visible;
+  }
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace front
