@@ -39,8 +39,14 @@ done
 
 demo=data/scripts/demo.txt
 if [[ -f $demo ]]; then
+  # The demo claims the first-launch reward and changes settings: it gets a
+  # fresh profile of its own unless the caller names one.
+  profile=()
+  if [[ " $* " != *" --profile"* ]]; then
+    profile=(--profile "$(mktemp -d "${TMPDIR:-/tmp}/longshot-demo.XXXXXX")")
+  fi
   echo "play.sh: no display found; running the headless demo ($demo)"
-  exec "$game" --headless --script "$demo" "$@"
+  exec "$game" --headless --quiet --script "$demo" "${profile[@]}" "$@"
 fi
 echo "play.sh: no display found and no demo script; running the menu scene headless for 10 seconds"
 exec "$game" --headless --frames 600 "$@"
