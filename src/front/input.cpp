@@ -67,7 +67,7 @@ void InputDevices::handle(const SDL_Event& event, engine::World& world, bool key
       if (const Move m = movement(key); m != Move::none) {
         set_held(key, down);
       } else if (const std::string_view name = key_button(key); !name.empty()) {
-        down ? input.press(name) : input.release(name);
+        down ? press(input, name) : release(input, name);
       }
       return;
     }
@@ -76,7 +76,7 @@ void InputDevices::handle(const SDL_Event& event, engine::World& world, bool key
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
       if (down && !mouse_free) return;
       if (const std::string_view name = mouse_button(event.button.button); !name.empty())
-        down ? input.press(name) : input.release(name);
+        down ? press(input, name) : release(input, name);
       return;
     }
     case SDL_MOUSEMOTION:
@@ -116,19 +116,57 @@ void InputDevices::after_step(engine::World& world) {
   world.input().set_axis("Mouse Y", 0);
   for (std::string_view name : wheel_pulses_) world.input().release(name);
   wheel_pulses_.clear();
+  // Taps have been seen held by a step now.
+  for (std::string_view name : released_early_) world.input().release(name);
+  released_early_.clear();
+  pressed_since_step_.clear();
+  for (SDL_Keycode key : keys_released_early_) std::erase(held_keys_, key);
+  keys_released_early_.clear();
+  keys_pressed_since_step_.clear();
 }
 
 void InputDevices::release_all(engine::World& world) {
   held_keys_.clear();
+  keys_pressed_since_step_.clear();
+  keys_released_early_.clear();
+  pressed_since_step_.clear();
+  released_early_.clear();
   wheel_pulses_.clear();
   mouse_dx_ = mouse_dy_ = 0;
   world.input().release_all();
 }
 
+namespace {
+template <class T>
+bool contains(const std::vector<T>& v, const T& x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
+}  // namespace
+
+void InputDevices::press(engine::Input& input, std::string_view name) {
+  std::erase(released_early_, name);  // pressed again before the step: stays held
+  if (!contains(pressed_since_step_, name)) pressed_since_step_.push_back(name);
+  input.press(name);
+}
+
+void InputDevices::release(engine::Input& input, std::string_view name) {
+  if (contains(pressed_since_step_, name)) {
+    if (!contains(released_early_, name)) released_early_.push_back(name);
+    return;
+  }
+  input.release(name);
+}
+
 void InputDevices::set_held(SDL_Keycode key, bool down) {
-  const auto it = std::find(held_keys_.begin(), held_keys_.end(), key);
-  if (down && it == held_keys_.end()) held_keys_.push_back(key);
-  if (!down && it != held_keys_.end()) held_keys_.erase(it);
+  if (down) {
+    std::erase(keys_released_early_, key);
+    if (!contains(held_keys_, key)) held_keys_.push_back(key);
+    if (!contains(keys_pressed_since_step_, key)) keys_pressed_since_step_.push_back(key);
+  } else if (contains(keys_pressed_since_step_, key)) {
+    if (!contains(keys_released_early_, key)) keys_released_early_.push_back(key);
+  } else {
+    std::erase(held_keys_, key);
+  }
 }
 
 bool InputDevices::moving(int direction) const {

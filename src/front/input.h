@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace engine {
+class Input;
 class World;
-}
+}  // namespace engine
 
 namespace front {
 
@@ -38,11 +39,19 @@ class InputDevices {
   void release_all(engine::World& world);
 
  private:
+  // A tap shorter than the time between two world steps still holds its
+  // button (or movement key) for one step: the game reads held states.
+  void press(engine::Input& input, std::string_view name);
+  void release(engine::Input& input, std::string_view name);
   void set_held(SDL_Keycode key, bool down);
   // Whether any held movement key moves this way (W and Up both move forward).
   bool moving(int direction) const;
 
   std::vector<SDL_Keycode> held_keys_;  // movement keys, for the axes
+  std::vector<SDL_Keycode> keys_pressed_since_step_;
+  std::vector<SDL_Keycode> keys_released_early_;
+  std::vector<std::string_view> pressed_since_step_;
+  std::vector<std::string_view> released_early_;
   float mouse_dx_ = 0, mouse_dy_ = 0;
   std::vector<std::string_view> wheel_pulses_;  // released after the next step
 };

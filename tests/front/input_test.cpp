@@ -105,6 +105,39 @@ TEST_F(InputFixture, ButtonsGoDownAndUpAndTheBusyKeyboardOnlyLetsGo) {
   end_step();
 }
 
+TEST_F(InputFixture, ATapBetweenTwoStepsIsHeldForOneStep) {
+  // The game reads held states ("escape" opens the quit dialog while held),
+  // so a key pressed and let go before the next step still counts once.
+  feed(key(SDLK_ESCAPE, true));
+  feed(key(SDLK_ESCAPE, false));
+  feed(key(SDLK_w, true));
+  feed(key(SDLK_w, false));
+  feed(mouse_button_event(SDL_BUTTON_LEFT, true));
+  feed(mouse_button_event(SDL_BUTTON_LEFT, false));
+  step();
+  EXPECT_TRUE(table.get_key("escape"));
+  EXPECT_TRUE(table.get_key_down("escape"));
+  EXPECT_EQ(table.get_axis("Vertical"), 1);
+  EXPECT_TRUE(table.get_button("Fire1"));
+  end_step();
+  step();
+  EXPECT_FALSE(table.get_key("escape"));
+  EXPECT_TRUE(table.get_key_up("escape"));
+  EXPECT_EQ(table.get_axis("Vertical"), 0);
+  EXPECT_FALSE(table.get_button("Fire1"));
+  end_step();
+
+  // Let go and pressed again before the step: simply held on.
+  feed(key(SDLK_r, true));
+  step();
+  end_step();
+  feed(key(SDLK_r, false));
+  feed(key(SDLK_r, true));
+  step();
+  EXPECT_TRUE(table.get_button("Reload"));
+  end_step();
+}
+
 TEST_F(InputFixture, MouseMotionTurnsOnlyWithALockedCursorAndOnlyForOneStep) {
   feed(motion(30, 0));
   step();
