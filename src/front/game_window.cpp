@@ -103,6 +103,7 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   int exit_code = app::exit_ok;
   int displayed = 0;
   bool closing = false;
+  bool paused_by_minimise = false;
   Uint64 last = SDL_GetPerformanceCounter();
   while (!closing && !world.quit_requested()) {
     int window_w = 0, window_h = 0;
@@ -118,13 +119,26 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
       if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: closing = true; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: world.set_focused(true); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!world.app().focused()) world.set_focused(true);
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             input.release_all(world);
-            world.set_focused(false);
+            if (world.app().focused()) world.set_focused(false);
             break;
-          case SDL_WINDOWEVENT_MINIMIZED: world.set_paused(true); break;
-          case SDL_WINDOWEVENT_RESTORED: world.set_paused(false); break;
+          // Restoring resumes only a pause that minimising made: a shown
+          // full-screen ad keeps its own pause. Restoring from maximised
+          // says nothing.
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (!world.app().paused()) {
+              world.set_paused(true);
+              paused_by_minimise = true;
+            }
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (paused_by_minimise && world.app().paused()) world.set_paused(false);
+            paused_by_minimise = false;
+            break;
           default: break;
         }
       }
