@@ -23,6 +23,24 @@ void print_summary(engine::World& world, std::ostream& out) {
 
 }  // namespace
 
+std::unique_ptr<engine::World> make_world(const RunOptions& options, bool headless, std::ostream& err) {
+  engine::WorldOptions world_options;
+  world_options.profile_dir = options.profile_dir;
+  world_options.seed = options.seed;
+  world_options.frame_dt = options.dt;
+  world_options.headless = headless;
+  world_options.echo_log = !options.quiet;
+  auto world = std::make_unique<engine::World>(world_options);
+  world->log().set_file(options.profile_dir / "longshot.log");
+  content::install(*world);
+  if (!world->scenes().has_scene(options.scene)) {
+    err << "longshot: no scene with build index " << options.scene << "\n";
+    return nullptr;
+  }
+  world->scenes().load_now(options.scene);
+  return world;
+}
+
 int run_headless(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   // Which script runs is settled before the world exists, so a missing
   // file fails without touching the profile.
@@ -41,21 +59,9 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
     }
   }
 
-  engine::WorldOptions world_options;
-  world_options.profile_dir = options.profile_dir;
-  world_options.seed = options.seed;
-  world_options.frame_dt = options.dt;
-  world_options.headless = true;
-  world_options.echo_log = !options.quiet;
-  engine::World world(world_options);
-  world.log().set_file(options.profile_dir / "longshot.log");
-
-  content::install(world);
-  if (!world.scenes().has_scene(options.scene)) {
-    err << "longshot: no scene with build index " << options.scene << "\n";
-    return exit_failed;
-  }
-  world.scenes().load_now(options.scene);
+  std::unique_ptr<engine::World> made = make_world(options, true, err);
+  if (!made) return exit_failed;
+  engine::World& world = *made;
 
   Console console(world);
   int code = exit_ok;

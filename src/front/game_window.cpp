@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/console.h"
+#include "app/headless_runner.h"
 #include "content/content.h"
 #include "front/ad_overlay.h"
 #include "front/canvas_mapping.h"
@@ -47,26 +48,6 @@ class ImGuiSession {
   ImGuiSession& operator=(const ImGuiSession&) = delete;
 };
 
-// The world as the headless runner makes it, but with a window: full-screen
-// ads wait for the player's close button.
-std::unique_ptr<engine::World> make_world(const app::RunOptions& options) {
-  engine::WorldOptions world_options;
-  world_options.profile_dir = options.profile_dir;
-  world_options.seed = options.seed;
-  world_options.frame_dt = options.dt;
-  world_options.headless = false;
-  world_options.echo_log = !options.quiet;
-  auto world = std::make_unique<engine::World>(world_options);
-  world->log().set_file(options.profile_dir / "longshot.log");
-  content::install(*world);
-  if (!world->scenes().has_scene(options.scene)) {
-    std::cerr << "longshot: no scene with build index " << options.scene << "\n";
-    return nullptr;
-  }
-  world->scenes().load_now(options.scene);
-  return world;
-}
-
 bool is_backquote_text(const SDL_Event& e) { return e.type == SDL_TEXTINPUT && std::strcmp(e.text.text, "`") == 0; }
 
 }  // namespace
@@ -80,7 +61,9 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
     std::cerr << "longshot: " << error << "\n";
     return app::exit_failed;
   }
-  std::unique_ptr<engine::World> world_owner = make_world(options);
+  // The world as the headless runner makes it, but with a window: full-screen
+  // ads wait for the player's close button.
+  std::unique_ptr<engine::World> world_owner = app::make_world(options, false, std::cerr);
   if (!world_owner) return app::exit_failed;
   engine::World& world = *world_owner;
 
