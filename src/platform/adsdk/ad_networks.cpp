@@ -1,6 +1,5 @@
 #include "platform/adsdk/ad_networks.h"
 
-#include <chrono>
 #include <sstream>
 
 namespace adsdk {
@@ -70,10 +69,7 @@ CommandResult set_format_knob(Config& config, const std::array<Format, N>& all, 
 AdNetworks::AdNetworks(DisplayNetworkConfig display, VideoNetworkConfig video, AdNetworksOptions options)
     : options_(std::move(options)), screen_(std::make_shared<AdScreen>()) {
   if (!options_.clock) {
-    auto start = std::chrono::steady_clock::now();
-    options_.clock = [start] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    options_.clock = seconds_since_now();
   }
   DisplayAdsOptions display_options{options_.delivery, options_.clock, split_seed(options_.seed, 0),
                                     options_.auto_close, options_.log};

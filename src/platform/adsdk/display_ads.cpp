@@ -32,10 +32,7 @@ class DisplayCore : public std::enable_shared_from_this<DisplayCore> {
   DisplayCore(DisplayNetworkConfig config, DisplayAdsOptions options, std::shared_ptr<AdScreen> screen)
       : config_(std::move(config)), options_(std::move(options)), screen_(std::move(screen)), rng_(options_.seed) {
     if (!options_.clock) {
-      auto start = std::chrono::steady_clock::now();
-      options_.clock = [start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      };
+      options_.clock = seconds_since_now();
     }
     if (!screen_) screen_ = std::make_shared<AdScreen>();
     if (options_.delivery == Delivery::Stepped) now_ = options_.clock();

@@ -1,6 +1,13 @@
 #include "platform/adsdk/types.h"
 
+#include <chrono>
+
 namespace adsdk {
+
+std::function<double()> seconds_since_now() {
+  const auto start = std::chrono::steady_clock::now();
+  return [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+}
 
 std::string AdError::to_string() const {
   return "{ \"Code\": " + std::to_string(code) + ", \"Message\": \"" + message + "\", \"Domain\": \"" + domain + "\" }";

@@ -2,6 +2,7 @@
 // Value types of the display-ads network: requests, sizes, errors, rewards.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,10 @@ struct AdValue {
   std::string currency_code;
   std::int64_t value = 0;
 };
+
+// Seconds of real time since the call: the clock of a network run without
+// the engine's (real-time delivery, tests).
+std::function<double()> seconds_since_now();
 
 const char* to_string(AdPosition position);
 const char* to_string(ScreenOrientation orientation);

@@ -1,7 +1,8 @@
 #include "platform/adsdk/video_ads.h"
 
+#include "platform/adsdk/types.h"
+
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace adsdk {
@@ -25,10 +26,7 @@ VideoCompletionState completion_of(Outcome outcome) {
 VideoAds::VideoAds(VideoNetworkConfig config, VideoAdsOptions options, std::shared_ptr<AdScreen> screen)
     : config_(std::move(config)), options_(std::move(options)), screen_(std::move(screen)), rng_(options_.seed) {
   if (!options_.clock) {
-    auto start = std::chrono::steady_clock::now();
-    options_.clock = [start] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    options_.clock = seconds_since_now();
   }
   if (!screen_) screen_ = std::make_shared<AdScreen>();
   now_ = options_.clock();
