@@ -17,21 +17,27 @@
 
 namespace fuzz {
 
-// The temporary folder of this process, removed when the process ends.
+// The temporary folder of this process, removed when the process ends
+// normally. The path is never freed: the exit handler may run after the
+// destructors of other statics.
 inline const std::filesystem::path& temp_dir() {
-  static const std::filesystem::path dir = [] {
+  static const std::filesystem::path* dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "longshot-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
       std::perror("longshot fuzz: cannot make a temporary folder");
       std::abort();
     }
+    return new std::filesystem::path(pattern);
+  }();
+  static const bool cleanup = [] {
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(temp_dir(), ec);
+      std::filesystem::remove_all(*dir, ec);
     });
-    return std::filesystem::path(pattern);
+    return true;
   }();
-  return dir;
+  (void)cleanup;
+  return *dir;
 }
 
 // An empty folder `name` inside the temporary folder (emptied if it exists).
