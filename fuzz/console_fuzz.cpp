@@ -1,11 +1,12 @@
 // Console lines from any text, against the game's menu scene: every line of
 // the input goes to `Console::execute`, the way a script runs.
 //
-// Three kinds of line are held back so that one input stays short and never
+// Lines are held back so that one input stays short and never
 // leaves the temporary folder:
 //  - `frames N` and `wait SECONDS` that would pass the input's frame budget
 //    (the console itself allows 10,000,000 frames or a day of game time per
-//    line, hours of simulation on any machine);
+//    line: tens of seconds of the menu in a release build, far longer in
+//    this instrumented one);
 //  - `run FILE` unless FILE is a plain file name: the scripts it may reach
 //    are the few written here into the temporary folder (the console opens
 //    any path it is given, devices included);
@@ -31,7 +32,7 @@ namespace {
 
 constexpr long long kFrameBudget = 120;  // two seconds of the menu per input
 constexpr long long kRunCost = 16;       // nested scripts below run at most 8 frames
-constexpr long long kLoadCost = 8;
+constexpr long long kLoadCost = 40;       // building the menu costs about as much as 150 frames
 
 // Scripts that `run` may reach: one nesting itself until the depth limit,
 // one walking a little through the menu, one quitting early.
