@@ -142,14 +142,41 @@ std::vector<std::string> Console::execute(std::string_view raw_line) {
   }
 }
 
+namespace {
+
+// Longer lines are no commands: they are answered with an error and skipped
+// without being kept in memory.
+constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+// std::getline with a length limit; `too_long` tells that the rest of an
+// over-long line was skipped.
+bool read_line(std::istream& in, std::string& line, bool& too_long) {
+  line.clear();
+  too_long = false;
+  std::istream::int_type c;
+  bool any = false;
+  while ((c = in.get()) != std::istream::traits_type::eof()) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
+    else too_long = true;
+  }
+  return any;
+}
+
+}  // namespace
+
 int Console::run_script(std::istream& in, std::ostream& out, bool strict) {
   const bool outer_strict = strict_;
   strict_ = strict;
   int code = exit_ok;
   std::string line;
-  while (!quit_ && std::getline(in, line)) {
+  bool too_long = false;
+  while (!quit_ && read_line(in, line, too_long)) {
     bool failed = false;
-    for (const std::string& answer : execute(line)) {
+    const Answer answers =
+        too_long ? error("a line longer than " + std::to_string(kMaxLineLength) + " characters") : execute(line);
+    for (const std::string& answer : answers) {
       out << answer << '\n';
       failed = failed || is_error(answer);
     }
@@ -501,6 +528,11 @@ Answer Console::run(std::string_view, const Args& args) {
   if (run_depth_ >= max_run_depth) return error("scripts nested deeper than " + std::to_string(max_run_depth));
   std::filesystem::path file = args[1].text;
   if (file.is_relative() && !script_dir_.empty()) file = script_dir_ / file;
+  // Scripts are ordinary files: a device or a pipe could block the run or
+  // feed it without end.
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+    return error(printable_word(args[1].text) + " is not a script file");
   std::ifstream in(file);
   if (!in) return error("cannot open the script " + printable_word(args[1].text));
 

@@ -9,6 +9,7 @@
 #include "ads/ads.h"
 #include "enemies/enemy_types.h"
 #include "platform/engine/engine_types.h"
+#include "platform/engine/field_codec.h"
 #include "platform/engine/scene_data.h"
 #include "platform/engine/world.h"
 #include "platform/kit/kit_types.h"
@@ -73,15 +74,17 @@ bool load_links(engine::World& world, const std::filesystem::path& file) {
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    const auto at = what.find("line ");
-    world.log().error("Links not loaded: " + name + ": " + (at == std::string::npos ? what : what.substr(at)));
+  } catch (const nlohmann::json::exception& e) {
+    world.log().error("Links not loaded: " + name + ": " + engine::codec::json_error_text(e));
     progression::game_links() = links;
     return false;
   }
   bool ok = root.is_object();
-  if (!ok) world.log().error("Links not loaded: " + name + ": expected an object of links");
+  if (!ok) {
+    world.log().error("Links not loaded: " + name + ": expected an object of links");
+    progression::game_links() = links;
+    return false;
+  }
   struct Entry {
     const char* key;
     std::string* value;

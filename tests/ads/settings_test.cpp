@@ -68,6 +68,18 @@ TEST_P(AdsSettingsProblem, IsReportedWithItsPlace) {
   EXPECT_EQ(check.problems()[0], c.problem);
 }
 
+TEST(AdsSettingsFile, DeepNestingIsRefusedBeforeItIsWalked) {
+  // Reporting a value nested this deep once overflowed the stack.
+  std::string text = "{\"display\": ";
+  for (int i = 0; i < 100000; ++i) text += '[';
+  for (int i = 0; i < 100000; ++i) text += ']';
+  text += "}";
+  adsdk::JsonCheck check("data/ads.json");
+  EXPECT_FALSE(adsdk::parse_json(text, check).has_value());
+  ASSERT_FALSE(check.ok());
+  EXPECT_EQ(check.problems()[0], "data/ads.json: /: expected at most 128 levels of nesting");
+}
+
 std::string promo_list(const std::string& first, int count = ads::kCrossPromoSlots) {
   std::string list = "[\"" + first + "\"";
   for (int i = 1; i < count; ++i) list += ", \"https://promo.example.com/" + std::to_string(i) + "\"";

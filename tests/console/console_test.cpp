@@ -172,6 +172,7 @@ const ScriptCase error_cases[] = {
     {"slide Panel/Ok 1", "error: object Panel/Ok has no Slider\n"},
     {"toggle Panel/Auto maybe", "error: usage: toggle PATH true|false\n"},
     {"run no-such-script.txt", "error: cannot open the script no-such-script.txt\n"},
+    {"run /dev/zero", "error: /dev/zero is not a script file\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, ConsoleAnswers, ::testing::ValuesIn(error_cases));
 
@@ -233,6 +234,11 @@ TEST_F(ConsoleScript, QuitEndsTheScript) {
   EXPECT_EQ(code, app::exit_ok);
   EXPECT_TRUE(console.quit_requested());
   EXPECT_EQ(gauge().count, 1);
+}
+
+TEST_F(ConsoleScript, AnOverLongLineIsAnErrorAndTheScriptGoesOn) {
+  const std::string script = "echo " + std::string(70000, 'x') + "\nget Gauge.count\n";
+  EXPECT_EQ(test::run_script(console, script), "error: a line longer than 65536 characters\nGauge.count = 0\n");
 }
 
 TEST_F(ConsoleScript, WindowsLineEndingsAreAccepted) {

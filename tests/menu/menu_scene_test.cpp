@@ -259,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true, ""},
         LinksCase{"Missing", nullptr, false, "no such file"},
         LinksCase{"Malformed", "{\"storePageLink\": }", false, "line 1, column 19"},
+        LinksCase{"NumberPastDouble", R"({"storePageLink": 1e999})", false, "number overflow parsing '1e999'"},
+        LinksCase{"NotAnObject", "[]", false, "expected an object of links"},
         LinksCase{"NotAString", R"({"storePageLink": 3, "developerPageLink": "https://a.example/dev"})", false,
                   "storePageLink: expected a link as a string"}),
     [](const ::testing::TestParamInfo<LinksCase>& info) { return std::string(info.param.label); });

@@ -165,6 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "objects[0].children[0].position: expected [x, y, z], found a list"},
         BadCase{"BadLayer", R"({ "objects": [ { "name": "A", "layer": 40 } ] })",
                 "objects[0].layer: expected a layer number 0 to 31"},
+        BadCase{"LayerPast32Bits", R"({ "objects": [ { "name": "A", "layer": 4294967296 } ] })",
+                "objects[0].layer: expected a layer number 0 to 31"},
+        BadCase{"PositionPastFloat", R"({ "objects": [ { "name": "A", "position": [0, 1e300, 0] } ] })",
+                "objects[0].position: expected finite numbers"},
+        BadCase{"NumberPastDouble", R"({ "objects": [], "comment": 1e999 })",
+                "number overflow parsing '1e999'"},
         BadCase{"UnknownType", R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })",
                 "objects[0].components[0].type: unknown component type \"Nope\""},
         BadCase{"UnknownField",
@@ -180,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WrongKind",
                 R"({ "objects": [ { "name": "A", "components": [ { "type": "Panel", "fields": { "target": "A", "count": 2.5 } } ] } ] })",
                 "objects[0].components[0].fields.count: expected an integer, found a number"},
+        BadCase{"IntegerPast32Bits",
+                R"({ "objects": [ { "name": "A", "components": [ { "type": "Panel", "fields": { "target": "A", "count": 4294967297 } } ] } ] })",
+                "objects[0].components[0].fields.count: expected an integer from -2147483648 to 2147483647"},
         BadCase{"WrongKindInList",
                 R"({ "objects": [ { "name": "A", "components": [ { "type": "Panel", "fields": { "target": "A", "stats": [1, "x"] } } ] } ] })",
                 "objects[0].components[0].fields.stats: element 1: expected a number, found a string"},
@@ -194,6 +203,19 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({ "objects": [ { "name": "A", "components": [ { "type": "Panel", "fields": { "target": "A", "overlays": ["A", null] } } ] } ] })",
                 "objects[0].components[0].fields.overlays[1]: required reference Panel.overlays on A (element 1) is not set"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.label); });
+
+TEST(SceneDataFile, DeepNestingIsRefusedBeforeItIsWalked) {
+  // Nested objects thousands deep once overflowed the loader's stack.
+  std::string text = "{\"objects\":[";
+  const int depth = 5000;
+  for (int i = 0; i < depth; ++i) text += "{\"name\":\"a\",\"children\":[";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  text += "]}";
+  auto r = load_as_scene(text);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "test.json: nested more than 128 levels deep");
+  EXPECT_TRUE(r.world->all_objects().empty());
+}
 
 TEST(SceneDataFile, MissingFileIsNamed) {
   World world;

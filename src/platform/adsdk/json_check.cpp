@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/json_limits.h"
+
 namespace adsdk {
 
 namespace {
@@ -97,7 +99,11 @@ std::string child_path(std::string_view path, std::size_t index) {
 
 std::optional<nlohmann::json> parse_json(std::string_view text, JsonCheck& check) {
   nlohmann::json result = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!result.is_discarded()) return result;
+  if (!result.is_discarded()) {
+    if (!platform::json_deeper_than(result)) return result;
+    check.expected("", "at most " + std::to_string(platform::kMaxJsonDepth) + " levels of nesting");
+    return std::nullopt;
+  }
   // Parse again with the diagnostic handler to find where the syntax broke.
   std::size_t offset = text.size();
   struct Locator : nlohmann::json_sax<nlohmann::json> {

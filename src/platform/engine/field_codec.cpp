@@ -74,6 +74,8 @@ std::optional<std::vector<float>> parse_floats(std::string_view s, size_t count)
     i = j;
   }
   if (out.size() != count) return std::nullopt;
+  for (float f : out)
+    if (!std::isfinite(f)) return std::nullopt;
   return out;
 }
 
@@ -89,6 +91,15 @@ std::string json_kind(const nlohmann::json& j) {
     case nlohmann::json::value_t::object: return "an object";
     default: return "something else";
   }
+}
+
+std::string json_error_text(const nlohmann::json::exception& e) {
+  // nlohmann's messages read "[json.exception.parse_error.101] parse error at
+  // line L, column C: ..." or "[json.exception.out_of_range.406] ...".
+  std::string what = e.what();
+  if (const auto at = what.find("line "); at != std::string::npos) return what.substr(at);
+  if (const auto close = what.find("] "); close != std::string::npos) return what.substr(close + 2);
+  return what;
 }
 
 std::string object_text(const GameObject* o) { return o ? o->name() : "none"; }

@@ -1,6 +1,8 @@
 #pragma once
 // How each kind of field is read and written as console text and as scene
 // data (JSON). One codec per value type; lists of any of them are lists.
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,8 +44,14 @@ std::string format_float(double v);  // up to 6 significant digits
 std::string quote(std::string_view s);
 std::optional<std::string> unquote(std::string_view s);  // accepts bare words too
 std::optional<double> parse_number(std::string_view s);
+// Finite and within the range of a float (scene data and the console refuse
+// what would turn into infinity).
+inline bool fits_float(double v) { return std::isfinite(v) && std::fabs(v) <= 3.4028234663852886e38; }
 std::optional<std::vector<float>> parse_floats(std::string_view s, size_t count);  // "(1, 2, 3)" or "1 2 3"
 std::string json_kind(const nlohmann::json& j);
+// A parser error as a reader wants it: "line L, column C: what" for syntax
+// errors, the bare message for the others (a number too large).
+std::string json_error_text(const nlohmann::json::exception& e);
 std::string object_text(const GameObject* o);  // name or none
 }  // namespace codec
 
@@ -68,12 +76,16 @@ struct FieldCodec<int> : ScalarCodec<int> {
   static std::string to_text(int v) { return std::to_string(v); }
   static std::optional<std::string> from_text(std::string_view s, int& v, RefResolver*) {
     auto n = codec::parse_number(s);
-    if (!n || *n != static_cast<double>(static_cast<long long>(*n))) return "expected an integer";
+    if (!n || *n != std::trunc(*n)) return "expected an integer";
+    if (*n < INT_MIN || *n > INT_MAX) return "expected an integer from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX);
     v = static_cast<int>(*n);
     return std::nullopt;
   }
   static std::optional<std::string> from_json(const nlohmann::json& j, int& v, RefResolver*) {
     if (!j.is_number_integer()) return "expected an integer, found " + codec::json_kind(j);
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
+                               : j.get<std::int64_t>() < INT_MIN || j.get<std::int64_t>() > INT_MAX)
+      return "expected an integer from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX);
     v = j.get<int>();
     return std::nullopt;
   }
@@ -86,12 +98,13 @@ struct FieldCodec<float> : ScalarCodec<float> {
   static std::string to_text(float v) { return codec::format_float(v); }
   static std::optional<std::string> from_text(std::string_view s, float& v, RefResolver*) {
     auto n = codec::parse_number(s);
-    if (!n) return "expected a number";
+    if (!n || !codec::fits_float(*n)) return "expected a finite number";
     v = static_cast<float>(*n);
     return std::nullopt;
   }
   static std::optional<std::string> from_json(const nlohmann::json& j, float& v, RefResolver*) {
     if (!j.is_number()) return "expected a number, found " + codec::json_kind(j);
+    if (!codec::fits_float(j.get<double>())) return "expected a finite number";
     v = j.get<float>();
     return std::nullopt;
   }
@@ -149,6 +162,8 @@ struct FieldCodec<Vector3> : ScalarCodec<Vector3> {
   static std::optional<std::string> from_json(const nlohmann::json& j, Vector3& v, RefResolver*) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
       return "expected [x, y, z], found " + codec::json_kind(j);
+    for (const auto& e : j)
+      if (!codec::fits_float(e.get<double>())) return "expected finite numbers";
     v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
     return std::nullopt;
   }
@@ -171,7 +186,7 @@ struct FieldCodec<Color> : ScalarCodec<Color> {
   static std::optional<std::string> from_json(const nlohmann::json& j, Color& c, RefResolver*) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return "expected [r, g, b] or [r, g, b, a], found " + codec::json_kind(j);
     for (const auto& e : j)
-      if (!e.is_number()) return "expected numbers in the colour";
+      if (!e.is_number() || !codec::fits_float(e.get<double>())) return "expected finite numbers in the colour";
     c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
     return std::nullopt;
   }
@@ -191,14 +206,16 @@ struct FieldCodec<LayerMask> : ScalarCodec<LayerMask> {
   // Scene data gives a mask as its number or as a list of layer numbers.
   static std::optional<std::string> from_json(const nlohmann::json& j, LayerMask& m, RefResolver*) {
     if (j.is_number_unsigned()) {
-      m.bits = j.get<std::uint32_t>();
+      if (j.get<std::uint64_t>() > 0xffffffffull) return "expected a layer mask (0 to 4294967295)";
+      m.bits = static_cast<std::uint32_t>(j.get<std::uint64_t>());
       return std::nullopt;
     }
     if (!j.is_array()) return "expected a mask number or a list of layers, found " + codec::json_kind(j);
     m.bits = 0;
     for (const auto& e : j) {
-      if (!e.is_number_integer() || e.get<int>() < 0 || e.get<int>() > 31) return "expected layer numbers 0 to 31";
-      m.bits |= 1u << e.get<int>();
+      if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 31)
+        return "expected layer numbers 0 to 31";
+      m.bits |= 1u << e.get<std::int64_t>();
     }
     return std::nullopt;
   }

@@ -1,11 +1,13 @@
 #include "platform/engine/scene_data.h"
 
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "platform/engine/field_codec.h"
+#include "platform/json_limits.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/rendering.h"
 #include "platform/engine/type_registry.h"
@@ -173,7 +175,7 @@ class Loader {
     }
     int layer = 0;
     if (auto l = j.find("layer"); l != j.end()) {
-      if (!l->is_number_integer() || l->get<int>() < 0 || l->get<int>() > 31)
+      if (!l->is_number_integer() || l->get<std::int64_t>() < 0 || l->get<std::int64_t>() > 31)
         return fail(where + ".layer", "expected a layer number 0 to 31");
       layer = l->get<int>();
     }
@@ -306,28 +308,14 @@ bool load_file(World& world, const std::filesystem::path& file, std::string* err
   return load_scene_text(world, text, file.string(), error, parent);
 }
 
-// The line and column (both from 1) of a byte offset into a text.
-struct TextPosition {
-  size_t line = 1;
-  size_t column = 1;
-};
-TextPosition text_position(std::string_view text, size_t byte_offset) {
-  TextPosition pos;
-  for (size_t i = 0; i < byte_offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++pos.line;
-      pos.column = 1;
-    } else {
-      ++pos.column;
-    }
-  }
-  return pos;
-}
-
 }  // namespace
 
 bool load_scene_json(World& world, const nlohmann::json& root, std::string_view source, std::string* error,
                      Transform* parent) {
+  if (platform::json_deeper_than(root))
+    return report(world,
+                  std::string(source) + ": nested more than " + std::to_string(platform::kMaxJsonDepth) + " levels deep",
+                  error);
   Loader loader(world, std::string(source), parent);
   bool ok = false;
   std::string message;
@@ -349,16 +337,8 @@ bool load_scene_text(World& world, std::string_view text, std::string_view sourc
   json root;
   try {
     root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // nlohmann's message reads "[json.exception.parse_error.101] parse error
-    // at line L, column C: ..."; keep the part from "line".
-    std::string what = e.what();
-    const auto at = what.find("line ");
-    TextPosition pos = text_position(text, e.byte > 0 ? e.byte - 1 : 0);
-    std::string detail = at != std::string::npos
-                             ? what.substr(at)
-                             : "line " + std::to_string(pos.line) + ", column " + std::to_string(pos.column) + ": " + what;
-    return report(world, std::string(source) + ": " + detail, error);
+  } catch (const json::exception& e) {
+    return report(world, std::string(source) + ": " + codec::json_error_text(e), error);
   }
   return load_scene_json(world, root, source, error, parent);
 }

@@ -371,7 +371,8 @@ void World::for_each_running(F&& fn) {
 
 void World::run_start_calls() {
   for (size_t i = 0; i < pending_start_.size(); ++i) {
-    auto [c, life] = pending_start_[i];
+    Component* c = pending_start_[i].first;
+    const WeakLife life = pending_start_[i].second;
     if (life.expired() || c->started_ || !c->live_) continue;
     c->started_ = true;
     guard(c, "on_start", [&] { c->on_start(); });
