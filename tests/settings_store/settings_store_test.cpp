@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -256,20 +257,46 @@ void write_healthy_store(const fs::path& path) {
     ASSERT_TRUE(store->save());
 }
 
-void write_foreign_database(const fs::path& path, int application_id, int user_version) {
+// A database made by SQLite directly, with `schema` and the given header
+// fields, as another program (or an older or newer build) would leave it.
+void write_database(const fs::path& path, const std::string& schema, int application_id, int user_version) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const std::string sql = "CREATE TABLE scores (name TEXT, points INTEGER); PRAGMA application_id=" +
-                            std::to_string(application_id) + "; PRAGMA user_version=" + std::to_string(user_version);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string sql = schema + "; PRAGMA application_id=" + std::to_string(application_id) +
+                            "; PRAGMA user_version=" + std::to_string(user_version);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 }
+
+constexpr int our_application_id = 0x4C534854;
+constexpr const char* scores_table = "CREATE TABLE scores (name TEXT, points INTEGER)";
 
 void overwrite(const fs::path& path, std::size_t offset, std::size_t length) {
     std::string bytes = read_file(path);
     ASSERT_GE(bytes.size(), offset + length);
     for (std::size_t i = 0; i < length; ++i) bytes[offset + i] = static_cast<char>(0xA5 ^ (i * 31));
     write_file(path, bytes);
+}
+
+void set_byte(const fs::path& path, std::size_t offset, char value) {
+    std::string bytes = read_file(path);
+    ASSERT_GT(bytes.size(), offset);
+    bytes[offset] = value;
+    write_file(path, bytes);
+}
+
+// Header byte 18 is 2 for a database in WAL mode. Reading such a file makes
+// its log files; a file in rollback mode must gain none.
+bool in_wal_mode(const std::string& bytes) { return bytes.size() > 18 && bytes[18] == 2; }
+
+std::size_t first_difference(const std::string& a, const std::string& b) {
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
+std::size_t open_file_handles() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
 }
 
 TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndReplacedByAnEmptyStore) {
@@ -279,8 +306,23 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndReplacedByAnEmptyStore) {
     };
     const Case cases[] = {
         {"text file", [](const fs::path& p) { write_file(p, "music=0.5\nsound=1\n"); }},
-        {"another program's database", [](const fs::path& p) { write_foreign_database(p, 0, 0); }},
-        {"newer format of ours", [](const fs::path& p) { write_foreign_database(p, 0x4C534854, 7); }},
+        {"another program's database", [](const fs::path& p) { write_database(p, scores_table, 0, 0); }},
+        {"newer format of ours", [](const fs::path& p) { write_database(p, scores_table, our_application_id, 7); }},
+        {"ours without a settings table",
+         [](const fs::path& p) { write_database(p, scores_table, our_application_id, 1); }},
+        {"settings is a view",
+         [](const fs::path& p) {
+             write_database(p, "CREATE VIEW settings AS SELECT 'Cash' AS key, 5 AS value", our_application_id, 1);
+         }},
+        {"settings table of another shape",
+         [](const fs::path& p) {
+             write_database(p, "CREATE TABLE settings (name TEXT, amount REAL)", our_application_id, 1);
+         }},
+        {"unsupported schema format",
+         [](const fs::path& p) {
+             write_healthy_store(p);
+             set_byte(p, 47, 5);
+         }},
         {"damaged header",
          [](const fs::path& p) {
              write_healthy_store(p);
@@ -299,6 +341,7 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndReplacedByAnEmptyStore) {
         const fs::path aside = case_dir.path() / "prefs.db.unreadable-1";
         c.make(path);
         const std::string original = read_file(path);
+        const std::size_t handles_before = open_file_handles();
         LogLines case_log;
         {
             auto store = SettingsStore::open(path, case_log.sink());
@@ -307,15 +350,24 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndReplacedByAnEmptyStore) {
             store->set_int("Cash", 25);
             EXPECT_TRUE(store->save());
         }
-        ASSERT_EQ(case_log.lines.size(), 1u);
-        EXPECT_EQ(case_log.lines[0].find('\n'), std::string::npos) << case_log.lines[0];
-        EXPECT_NE(case_log.lines[0].find(path.string() + "\""), std::string::npos) << case_log.lines[0];
-        EXPECT_NE(case_log.lines[0].find(aside.string()), std::string::npos) << case_log.lines[0];
-        EXPECT_EQ(read_file(aside), original);
+        // EXPECT, not ASSERT: one failing case must not hide the others.
+        EXPECT_EQ(case_log.lines.size(), 1u);
+        if (!case_log.lines.empty()) {
+            const std::string& line = case_log.lines[0];
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+            EXPECT_NE(line.find(path.string() + "\""), std::string::npos) << line;
+            EXPECT_NE(line.find(aside.string()), std::string::npos) << line;
+        }
+        const std::string kept = read_file(aside);
+        EXPECT_TRUE(kept == original) << "the kept file differs from byte " << first_difference(kept, original);
+        if (!in_wal_mode(original)) {
+            for (const char* suffix : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(aside.string() + suffix)) << suffix;
+        }
         // The new file is a working store.
         LogLines reopen_log;
         EXPECT_EQ(SettingsStore::open(path, reopen_log.sink())->get_int("Cash"), 25);
         EXPECT_TRUE(reopen_log.lines.empty());
+        EXPECT_EQ(open_file_handles(), handles_before) << "a connection was left open";
     }
 }
 

@@ -57,11 +57,22 @@ std::string sqlite_message(sqlite3* db, int rc) {
     return text;
 }
 
-// The only results that say the file itself is bad; anything else (locked,
-// I/O error, no permission...) is not the file's fault and never moves it.
+// Results that say the file is not a store we can read: damaged, not a
+// database, a format this SQLite does not know, or a schema our statements do
+// not fit (SQLITE_ERROR). Anything else (locked, I/O error, no permission, a
+// full disk, no memory...) is not the file's fault and never moves it.
 bool means_unreadable(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    switch (rc & 0xff) {
+        case SQLITE_ERROR:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_MISMATCH:
+        case SQLITE_TOOBIG:
+            return true;
+        default:
+            return false;
+    }
 }
 
 struct Statement {
@@ -160,7 +171,9 @@ struct SettingsDatabase {
         upsert.handle = nullptr;
         sqlite3_finalize(remove_all.handle);
         remove_all.handle = nullptr;
-        sqlite3_close(handle);
+        // _v2: should a statement still be live after all, the connection
+        // closes when it is finalized instead of leaking with its file.
+        sqlite3_close_v2(handle);
     }
 };
 
@@ -181,8 +194,47 @@ struct Attempt {
     std::vector<std::string> skipped_rows;
 };
 
-// Reads the whole store at `file`, creating it when the file is new. Only
-// reads until the file is known to be ours, so a foreign file stays as it was.
+// Reads every row of the settings table; unusable rows are listed, not kept.
+int read_values(sqlite3* db, Attempt& result) {
+    Statement select;
+    int rc = prepare(db, "SELECT key, value FROM settings", select);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 0));
+        std::string key(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 0)));
+        const int type = sqlite3_column_type(select.handle, 1);
+        if (type == SQLITE_INTEGER) {
+            const std::int64_t v = sqlite3_column_int64(select.handle, 1);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                result.skipped_rows.push_back(key + " (integer out of range)");
+                continue;
+            }
+            result.values.emplace(std::move(key), StoredValue(std::in_place_type<int>, static_cast<int>(v)));
+        } else if (type == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(select.handle, 1);
+            if (std::isnan(v)) {
+                result.skipped_rows.push_back(key + " (not a number)");
+                continue;
+            }
+            result.values.emplace(std::move(key), StoredValue(std::in_place_type<float>, static_cast<float>(v)));
+        } else {
+            result.skipped_rows.push_back(key + " (not a number)");
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The statements every flush uses. Preparing them also proves the settings
+// table takes writes of our shape, without writing anything.
+int prepare_writes(sqlite3* db, Database& out) {
+    int rc = prepare(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", out.upsert);
+    if (rc != SQLITE_OK) return rc;
+    return prepare(db, "DELETE FROM settings", out.remove_all);
+}
+
+// Reads the whole store at `file`, creating it when the file is new. Nothing
+// is written (not even the journal mode) until the file is known to be ours,
+// so a file that is moved aside stays byte for byte as it was found.
 Attempt open_file(const fs::path& file) {
     Attempt result;
     auto fail = [&](int rc, std::string what) {
@@ -223,8 +275,18 @@ Attempt open_file(const fs::path& file) {
         std::int64_t version = 0;
         if ((rc = query_int(db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc, "cannot read");
         if (version != schema_version) return unreadable("unknown format version " + std::to_string(version));
+        // Table names match without regard to case, as in SQL.
+        std::string kind;
+        if ((rc = query_text(db, "SELECT type FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE", kind)) !=
+            SQLITE_OK)
+            return fail(rc, "cannot read");
+        if (kind != "table")
+            return unreadable(kind.empty() ? "no settings table" : "settings is a " + kind + ", not a table");
+        if ((rc = read_values(db, result)) != SQLITE_OK) return fail(rc, "cannot read");
+        if ((rc = prepare_writes(db, *result.db)) != SQLITE_OK) return fail(rc, "cannot prepare");
     }
 
+    // The file is ours (or new): from here on it may change.
     // WAL: a commit appends to the log and never rewrites pages in place, so
     // a crash at any moment leaves the last committed state.
     std::string mode;
@@ -238,36 +300,8 @@ Attempt open_file(const fs::path& file) {
                                    std::to_string(application_id) + "; PRAGMA user_version=" +
                                    std::to_string(schema_version) + "; COMMIT";
         if ((rc = exec(db, create.c_str())) != SQLITE_OK) return fail(rc, "cannot create");
+        if ((rc = prepare_writes(db, *result.db)) != SQLITE_OK) return fail(rc, "cannot prepare");
     }
-
-    Statement select;
-    if ((rc = prepare(db, "SELECT key, value FROM settings", select)) != SQLITE_OK) {
-        if ((rc & 0xff) == SQLITE_ERROR) return unreadable("no settings table");
-        return fail(rc, "cannot read");
-    }
-    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.handle, 0));
-        std::string key(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select.handle, 0)));
-        const int type = sqlite3_column_type(select.handle, 1);
-        if (type == SQLITE_INTEGER) {
-            const std::int64_t v = sqlite3_column_int64(select.handle, 1);
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-                result.skipped_rows.push_back(key + " (integer out of range)");
-                continue;
-            }
-            result.values.emplace(std::move(key), StoredValue(std::in_place_type<int>, static_cast<int>(v)));
-        } else if (type == SQLITE_FLOAT) {
-            const double v = sqlite3_column_double(select.handle, 1);
-            if (std::isnan(v)) {
-                result.skipped_rows.push_back(key + " (not a number)");
-                continue;
-            }
-            result.values.emplace(std::move(key), StoredValue(std::in_place_type<float>, static_cast<float>(v)));
-        } else {
-            result.skipped_rows.push_back(key + " (not a number)");
-        }
-    }
-    if (rc != SQLITE_DONE) return fail(rc, "cannot read");
 
     // NORMAL with WAL syncs only at checkpoints: a commit survives a crash of
     // the program; save() adds the wait for the disk. Without WAL (a file
@@ -275,11 +309,6 @@ Attempt open_file(const fs::path& file) {
     // loss, so FULL there.
     if ((rc = exec(db, result.db->wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL")) != SQLITE_OK)
         return fail(rc, "cannot set up");
-    if ((rc = prepare(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)", result.db->upsert)) !=
-        SQLITE_OK)
-        return fail(rc, "cannot prepare");
-    if ((rc = prepare(db, "DELETE FROM settings", result.db->remove_all)) != SQLITE_OK)
-        return fail(rc, "cannot prepare");
     sqlite3_busy_timeout(db, write_busy_timeout_ms);
     // Ours: a clean close folds the log back into the main file.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
