@@ -124,13 +124,10 @@ GameObject& World::instantiate(const GameObject& original, Vector3 position, Qua
   return root;
 }
 
+// A due time of -1 means the end of this frame.
 void World::destroy(GameObject& object, float delay) {
   if (object.destroyed_) return;
-  if (delay > 0) {
-    delayed_destroys_.push_back({engine_life(object), &object, nullptr, time_.time + delay});
-    return;
-  }
-  delayed_destroys_.push_back({engine_life(object), &object, nullptr, -1});
+  delayed_destroys_.push_back({engine_life(object), &object, nullptr, delay > 0 ? time_.time + delay : -1});
 }
 
 void World::destroy(Component& component, float delay) {

@@ -187,7 +187,6 @@ class World : public RefResolver {
   // True while a scene builder runs (life-cycle calls are held back).
   bool building() const { return building_ > 0; }
 
-  // Extra ticks a subsystem may want at the end of each frame.
   std::uint64_t frame_count() const { return time_.frame_count; }
 
  private:
