@@ -141,18 +141,23 @@ TEST(CollisionWorld, IgnoredPairStopsCollidingButIsStillCast) {
   EXPECT_EQ(hit.body, floor);
 }
 
-TEST(CollisionWorld, CapsuleMoverHonoursIgnoredPairs) {
-  CollisionWorld world;
-  world.add(box({0, -0.5f, 0}, {20, 0.5f, 20}));
-  BodyId wall = world.add(box({0, 1, 3}, {2, 1, 0.1f}));
+// The player's capsule: 0.4 m radius, 1.8 m tall, standing on its base.
+BodyDesc player_capsule(Vec3 feet) {
   BodyDesc cap;
   cap.shape.kind = ShapeKind::capsule;
   cap.shape.radius = 0.4f;
   cap.shape.height = 1.8f;
   cap.shape.center = {0, 0.9f, 0};
   cap.motion = Motion::kinematic;
-  cap.pose.position = {0, 0.02f, 0};
-  BodyId player = world.add(cap);
+  cap.pose.position = feet;
+  return cap;
+}
+
+TEST(CollisionWorld, CapsuleMoverHonoursIgnoredPairs) {
+  CollisionWorld world;
+  world.add(box({0, -0.5f, 0}, {20, 0.5f, 20}));
+  BodyId wall = world.add(box({0, 1, 3}, {2, 1, 0.1f}));
+  BodyId player = world.add(player_capsule({0, 0.02f, 0}));
   MoveSettings settings;
   for (int i = 0; i < 60; ++i) world.move_capsule(player, {0, -0.1f, 0.1f}, settings);
   EXPECT_NEAR(world.pose(player).position.z, 3 - 0.1f - 0.4f, 0.05f);
@@ -167,14 +172,7 @@ TEST(CollisionWorld, CapsuleMoverWalksUpStepsAndSlidesAlongWalls) {
   world.add(box({0, 0.1f, 4}, {3, 0.1f, 1}));      // a 0.2 m step from z = 3 to 5
   world.add(box({0, 1, 8}, {3, 1, 0.1f}));         // a wall at z = 8
   world.add(box({6, 0.5f, 0}, {0.5f, 0.5f, 0.5f}));  // a 1 m block: too tall to step
-  BodyDesc cap;
-  cap.shape.kind = ShapeKind::capsule;
-  cap.shape.radius = 0.4f;
-  cap.shape.height = 1.8f;
-  cap.shape.center = {0, 0.9f, 0};
-  cap.motion = Motion::kinematic;
-  cap.pose.position = {0, 0.5f, 0};
-  BodyId player = world.add(cap);
+  BodyId player = world.add(player_capsule({0, 0.5f, 0}));
   MoveSettings settings;
 
   MoveResult r;

@@ -477,10 +477,14 @@ std::shared_ptr<RewardedAd> DisplayAds::create_rewarded_ad(std::string ad_unit_i
   return std::make_shared<RewardedAd>(core_, std::move(ad_unit_id));
 }
 
-void DisplayAds::load_rewarded_interstitial(std::string ad_unit_id, const AdRequest& request,
-                                            LoadCallback<RewardedInterstitialAd> on_result) {
-  auto ad = std::make_shared<RewardedInterstitialAd>(core_, std::move(ad_unit_id));
-  core_->load(ad, request, [ad, on_result = std::move(on_result)](std::optional<AdError> error) {
+namespace {
+
+// Formats delivered through a load callback: the ad on success, the error
+// otherwise.
+template <class Ad>
+void load_with_callback(detail::DisplayCore& core, std::shared_ptr<Ad> ad, const AdRequest& request,
+                        LoadCallback<Ad> on_result) {
+  core.load(ad, request, [ad, on_result = std::move(on_result)](std::optional<AdError> error) {
     if (!on_result) return;
     if (error) {
       on_result(nullptr, error);
@@ -490,17 +494,18 @@ void DisplayAds::load_rewarded_interstitial(std::string ad_unit_id, const AdRequ
   });
 }
 
+}  // namespace
+
+void DisplayAds::load_rewarded_interstitial(std::string ad_unit_id, const AdRequest& request,
+                                            LoadCallback<RewardedInterstitialAd> on_result) {
+  auto ad = std::make_shared<RewardedInterstitialAd>(core_, std::move(ad_unit_id));
+  load_with_callback(*core_, std::move(ad), request, std::move(on_result));
+}
+
 void DisplayAds::load_app_open(std::string ad_unit_id, ScreenOrientation orientation, const AdRequest& request,
                                LoadCallback<AppOpenAd> on_result) {
   auto ad = std::make_shared<AppOpenAd>(core_, std::move(ad_unit_id), orientation);
-  core_->load(ad, request, [ad, on_result = std::move(on_result)](std::optional<AdError> error) {
-    if (!on_result) return;
-    if (error) {
-      on_result(nullptr, error);
-    } else {
-      on_result(ad, std::nullopt);
-    }
-  });
+  load_with_callback(*core_, std::move(ad), request, std::move(on_result));
 }
 
 void DisplayAds::open_ad_inspector(std::function<void(std::optional<AdError>)> on_closed) {
