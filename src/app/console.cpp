@@ -453,6 +453,23 @@ T* find_control(engine::World& world, const std::string& path, std::string_view 
   return control;
 }
 
+// Why a player's tap at the centre of the button would not reach it: the
+// same hit test as the pointer's (the front-most widget there that takes
+// taps, passed on to its nearest button). Nothing when it would. A button
+// outside the user interface's layout has no place to tap and is clicked as is.
+std::optional<std::string> tap_problem(engine::World& world, engine::Button& button, const std::string& path) {
+  const auto* rect = button.game_object().get_component<engine::UiRect>();
+  if (!rect) return std::nullopt;
+  const engine::Vector2 centre = rect->canvas_box().center();
+  if (const auto clip = engine::ui_clip(button.game_object()); clip && !clip->contains(centre))
+    return "the Button on " + printable_word(path) + " is scrolled out of its list's view";
+  engine::GameObject* picked = engine::ui_pick(world, centre);
+  if (engine::ui_tap_target(picked) == &button) return std::nullopt;
+  if (!picked) return "the Button on " + printable_word(path) + " is out of sight: a tap at its centre reaches nothing";
+  return "the Button on " + printable_word(path) + " is covered by " + printable_word(picked->path()) +
+         ", which takes a tap at its centre";
+}
+
 }  // namespace
 
 Answer Console::click(std::string_view, const Args& args) {
@@ -460,6 +477,7 @@ Answer Console::click(std::string_view, const Args& args) {
   std::string problem;
   auto* button = find_control<engine::Button>(world_, args[1].text, "Button", problem);
   if (!button) return error(problem);
+  if (auto blocked = tap_problem(world_, *button, args[1].text)) return error(*blocked);
   button->click();
   return ok();
 }
