@@ -6,11 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
+#include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -19,6 +20,15 @@ namespace fs = std::filesystem;
 using engine::Log;
 
 namespace {
+
+// "[2026-01-31 12:00:00.000] " followed by `rest`.
+bool stamped(const std::string& line, const std::string& rest) {
+  const std::string shape = "[dddd-dd-dd dd:dd:dd.ddd] ";
+  if (line.size() < shape.size() || line.substr(shape.size()) != rest) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i]) return false;
+  return true;
+}
 
 class LogFile : public ::testing::Test {
  protected:
@@ -66,16 +76,19 @@ TEST_F(LogFile, StandardErrorKeepsThePlainTextAndTheFileAddsTimeAndLevelAfterAHe
               }),
               "Settings: {music} at 0.5\nMissing reference: Gamemanager.MainMenu is not set\n");
   }
-  const std::string stamp = R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] )";
-  const std::regex run(stamp + R"(\[info\] ==== Longshot run started \(process \d+\) ====\n)" + stamp +
-                       R"(\[info\] Settings: \{music\} at 0\.5\n)" + stamp +
-                       R"(\[error\] Missing reference: Gamemanager\.MainMenu is not set\n)");
-  const std::string text = read(file);
-  std::smatch first;
-  ASSERT_TRUE(std::regex_search(text, first, run)) << text;
-  EXPECT_EQ(first.position(0), 0);
-  const std::string rest = first.suffix();
-  EXPECT_TRUE(std::regex_match(rest, run)) << "the second run, with its own header:\n" << rest;
+  std::vector<std::string> lines;
+  std::istringstream text(read(file));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u) << read(file);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    EXPECT_TRUE(stamped(lines[run * 3], "[info] ==== Longshot run started (process " + std::to_string(::getpid()) +
+                                            ") ===="))
+        << lines[run * 3];
+    EXPECT_TRUE(stamped(lines[run * 3 + 1], "[info] Settings: {music} at 0.5")) << lines[run * 3 + 1];
+    EXPECT_TRUE(stamped(lines[run * 3 + 2], "[error] Missing reference: Gamemanager.MainMenu is not set"))
+        << lines[run * 3 + 2];
+  }
 }
 
 TEST_F(LogFile, TheFileRotatesAtItsSizeCap) {
