@@ -12,10 +12,10 @@ namespace profile = progression::profile;
 
 namespace {
 
-constexpr float kIntroWait = 16.0f;    // seconds from the intro's start to mission 1's cutscene
-constexpr float kMissionWait = 7.0f;   // seconds from a mission's cutscene to the hand-over
-constexpr float kLoadingStep = 6.0f;   // seconds the cutscene moves on when the mission scene starts loading
-constexpr int kMissionScene = 1;       // build index
+constexpr float kIntroWait = 16.0f;   // seconds from the intro's start to mission 1's cutscene
+constexpr float kMissionWait = 7.0f;  // seconds from a mission's cutscene to the hand-over
+constexpr float kLoadingStep = 6.0f;  // seconds the cutscene moves on when the mission scene starts loading
+constexpr int kMissionScene = 1;      // build index
 constexpr int kSkipButtons = 9;
 constexpr int kSkipButtonsAtStart = 6;  // "LevelLoad" 1 to 6 show a skip button at start-up
 

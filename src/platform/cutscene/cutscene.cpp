@@ -127,7 +127,8 @@ void Cutscene::apply(size_t index) {
   const ObjectEvent& e = t.objects[index];
   if (!looked_up_[index]) {
     looked_up_[index] = true;
-    if (engine::GameObject* o = world().find_object(e.object)) targets_[index].reset(o);
+    if (engine::GameObject* o = world().find_object(e.object))
+      targets_[index].reset(o);
     else
       log().error("Cutscene on " + game_object().path() + ": " + t.source + ": objects[" + std::to_string(index) +
                   "].object: no object named \"" + e.object + "\"");

@@ -28,9 +28,9 @@ class Cutscene : public engine::Component {
   enum class State { stopped, playing, paused };
 
   engine::AssetRef<Timeline> timeline;
-  engine::Ref<engine::Transform> camera;     // moved by the camera keys; none: the keys do nothing
-  engine::Ref<engine::Text> caption;         // shows the captions; none: they are not shown
-  engine::Ref<engine::AudioSource> audio;    // plays the sound cues; none: they are not heard
+  engine::Ref<engine::Transform> camera;   // moved by the camera keys; none: the keys do nothing
+  engine::Ref<engine::Text> caption;       // shows the captions; none: they are not shown
+  engine::Ref<engine::AudioSource> audio;  // plays the sound cues; none: they are not heard
 
   static void describe(engine::TypeBuilder<Cutscene>& t);
 
