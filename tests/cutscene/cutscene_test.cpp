@@ -197,6 +197,18 @@ TEST_F(Sequencer, ALoopingCutsceneStartsOverAtItsEnd) {
   EXPECT_EQ(player->state(), Cutscene::State::playing);
   EXPECT_NEAR(player->running_time(), 6.0f, 1e-3);
   EXPECT_TRUE(prop->active_self());
+  run(30);  // three rounds frame by frame: each sounds its two cues
+  EXPECT_EQ(sounds().size(), 3u + 6u);
+}
+
+TEST_F(Sequencer, OneStepOfManyRoundsSoundsTheFirstRoundOnly) {
+  use(kTimeline, true, /*loop=*/true);
+  player->play();
+  run(9);
+  world.step(30.5f);  // one frame through three ends
+  EXPECT_EQ(player->state(), Cutscene::State::playing);
+  EXPECT_NEAR(player->running_time(), 9.5f, 1e-3);
+  EXPECT_EQ(sounds(), (std::vector<std::string>{"start", "middle", "start"}));
 }
 
 TEST_F(Sequencer, AHiddenPlayerDoesNotAdvance) {
@@ -209,14 +221,15 @@ TEST_F(Sequencer, AHiddenPlayerDoesNotAdvance) {
 }
 
 TEST_F(Sequencer, AnObjectThatIsNotThereIsReportedOnce) {
-  use(R"({"duration": 4, "objects": [{"time": 1, "object": "Nowhere", "shown": true},
-                                     {"time": 2, "object": "Nowhere", "shown": false}]})",
+  // The file's second event comes first in time; the report names its place in the file.
+  use(R"({"duration": 4, "objects": [{"time": 2, "object": "Prop", "shown": false},
+                                     {"time": 1, "object": "Nowhere", "shown": true}]})",
       true, true);
   player->play();
   run(9);
   int reports = 0;
   for (const auto& l : world.log().lines())
-    reports += l.text.find("objects[0].object: no object named \"Nowhere\"") != std::string::npos;
+    reports += l.text.find("objects[1].object: no object named \"Nowhere\"") != std::string::npos;
   EXPECT_EQ(reports, 1);
 }
 

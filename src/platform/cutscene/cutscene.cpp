@@ -74,7 +74,7 @@ void Cutscene::advance(float step) {
 }
 
 void Cutscene::on_update() {
-  if (state_ != State::playing) return;
+  if (state_ != State::playing || !timeline) return;
   const float dt = time().delta_time;
   if (dt > 0) move_to(static_cast<double>(time_) + static_cast<double>(dt) * track().speed, true);
 }
@@ -84,8 +84,11 @@ void Cutscene::on_update() {
 void Cutscene::move_to(double to, bool play_sounds) {
   const Timeline& t = track();
   const float end = t.duration;
-  for (int loops = 0; to >= end; ++loops) {
-    pass(time_, end, false, play_sounds);
+  int rounds = 0;  // times it went past the end and started over
+  for (; to >= end; ++rounds) {
+    // A step of several rounds sounds the cues of the first one only.
+    const bool sounds = play_sounds && rounds == 0;
+    pass(time_, end, false, sounds);
     if (!t.loop) {
       time_ = end;
       apply_pose_and_caption();
@@ -93,13 +96,13 @@ void Cutscene::move_to(double to, bool play_sounds) {
       return;
     }
     to -= end;
-    if (loops == kMaxLoopsPerStep) to = std::fmod(to, static_cast<double>(end));
+    if (rounds == kMaxLoopsPerStep) to = std::fmod(to, static_cast<double>(end));
     // The start of the next round: its events at time 0 happen again.
     time_ = 0;
-    pass(0, 0, true, play_sounds);
+    pass(0, 0, true, sounds);
   }
   const float target = static_cast<float>(to);
-  pass(time_, target, false, play_sounds);
+  pass(time_, target, false, play_sounds && rounds <= 1);
   time_ = target;
   apply_pose_and_caption();
 }
@@ -120,7 +123,8 @@ void Cutscene::pass(float from, float to, bool include_from, bool play_sounds) {
 
 void Cutscene::apply(size_t index) {
   const Timeline& t = track();
-  if (targets_.size() != t.objects.size()) {
+  if (looked_up_for_ != timeline) {  // a first use, or another timeline set since
+    looked_up_for_ = timeline;
     targets_.assign(t.objects.size(), {});
     looked_up_.assign(t.objects.size(), false);
   }
@@ -130,7 +134,7 @@ void Cutscene::apply(size_t index) {
     if (engine::GameObject* o = world().find_object(e.object))
       targets_[index].reset(o);
     else
-      log().error("Cutscene on " + game_object().path() + ": " + t.source + ": objects[" + std::to_string(index) +
+      log().error("Cutscene on " + game_object().path() + ": " + t.source + ": objects[" + std::to_string(e.place) +
                   "].object: no object named \"" + e.object + "\"");
   }
   if (targets_[index]) targets_[index]->set_active(e.shown);

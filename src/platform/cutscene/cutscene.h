@@ -59,6 +59,7 @@ class Cutscene : public engine::Component {
   float time_ = 0;
   std::vector<engine::Ref<engine::GameObject>> targets_;  // per object event, found on first use
   std::vector<bool> looked_up_;
+  engine::AssetRef<Timeline> looked_up_for_;  // the timeline targets_ belong to
   bool warned_no_camera_ = false;
 };
 

@@ -181,6 +181,7 @@ class Parser {
     if (s == j.end()) return fail(at, "no \"shown\"");
     if (!s->is_boolean()) return fail(at + ".shown", "expected true or false, found " + kind(*s));
     e.shown = s->get<bool>();
+    e.place = out.size();
     out.push_back(std::move(e));
     return true;
   }

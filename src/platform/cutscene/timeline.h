@@ -38,6 +38,7 @@ struct ObjectEvent {
   float time = 0;
   std::string object;
   bool shown = true;
+  size_t place = 0;  // its index in the file's "objects", for messages
 };
 
 // A caption shown from `time` until just before `until`.
