@@ -28,7 +28,7 @@ class Cutscene : public engine::Component {
   enum class State { stopped, playing, paused };
 
   engine::AssetRef<Timeline> timeline;
-  engine::Ref<engine::Transform> camera;   // moved by the camera keys; none: the keys do nothing
+  engine::Ref<engine::Transform> camera;   // moved by the camera keys; none: they are not applied (logged once)
   engine::Ref<engine::Text> caption;       // shows the captions; none: they are not shown
   engine::Ref<engine::AudioSource> audio;  // plays the sound cues; none: they are not heard
 
@@ -46,8 +46,8 @@ class Cutscene : public engine::Component {
   void on_update() override;
 
  private:
-  // Moves to cutscene time `to` (past the end only when looping), applying
-  // what lies between.
+  // Moves on to cutscene time `to`, applying what lies between; past the end
+  // it stops there, or starts over when the timeline loops.
   void move_to(double to, bool play_sounds);
   void pass(float from, float to, bool include_from, bool play_sounds);
   void apply_pose_and_caption();
