@@ -455,6 +455,185 @@ TEST_F(SettingsStoreTest, FileLockedByAnotherProgramIsNotMovedAside) {
   EXPECT_EQ(open_store()->get_int("LockLevel"), 4);
 }
 
+// --- two copies of the game on one profile ----------------------------------
+
+// Both children block on the gate pipe until the parent closes its end, so
+// they open the new store at the same moment.
+pid_t start_writer_child(const int gate[2], const fs::path& file, const std::string& key, int value) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  close(gate[1]);
+  char byte = 0;
+  (void)!read(gate[0], &byte, 1);
+  auto store = SettingsStore::open(file, {});
+  if (!store->is_persistent()) _exit(3);
+  store->set_int(key, value);
+  if (!store->flush()) _exit(4);
+  store.reset();
+  _exit(0);
+}
+
+TEST_F(SettingsStoreTest, TwoGamesStartingOnANewProfileBothKeepTheirWrites) {
+  // Before the table was created in one write transaction, the two runs
+  // moved each other's store aside in more than half of these tries.
+  constexpr int tries = 50;
+  int reset_profiles = 0;
+  int lost_keys = 0;
+  int failed_children = 0;
+  for (int i = 0; i < tries; ++i) {
+    ScratchDir profile;
+    const fs::path path = profile.path() / "prefs.db";
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    const pid_t a = start_writer_child(gate, path, "Cash", i);
+    const pid_t b = start_writer_child(gate, path, "LockLevel", i + 1);
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t pid : {a, b}) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      failed_children += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    }
+    reset_profiles += fs::exists(profile.path() / "prefs.db.unreadable-1") ? 1 : 0;
+    auto store = SettingsStore::open(path, {});
+    lost_keys += (store->get_int("Cash", -1) == i ? 0 : 1) + (store->get_int("LockLevel", -1) == i + 1 ? 0 : 1);
+  }
+  EXPECT_EQ(reset_profiles, 0);
+  EXPECT_EQ(lost_keys, 0);
+  EXPECT_EQ(failed_children, 0);
+}
+
+// --- stores that open but cannot go on as they are ---------------------------
+
+// Adds rows with SQLite directly, past the table's CHECK rule when asked.
+void insert_rows(const fs::path& path, const std::string& rows_sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string sql = "PRAGMA ignore_check_constraints=1; " + rows_sql;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// A claimed profile: the reward taken, cash and a setting stored.
+void write_claimed_profile(const fs::path& path) {
+  auto store = SettingsStore::open(path, {});
+  store->set_int("FirstTime", 1);
+  store->set_int("Cash", 25);
+  store->set_float("music", 0.25f);
+  ASSERT_TRUE(store->save());
+}
+
+TEST_F(SettingsStoreTest, StoreThatCannotGoOnAsItIsMovesItsGoodKeysToANewStore) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::vector<std::string> dropped;  // keys the log names as dropped
+  };
+  const Case cases[] = {
+      {"a newer writer asked for in the header (byte 18)",
+       [](const fs::path& p) {
+         write_claimed_profile(p);
+         set_byte(p, 18, 3);
+       },
+       {}},
+      {"another CHECK list",
+       [](const fs::path& p) {
+         write_database(p,
+                        "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL CHECK "
+                        "(typeof(value) IN ('integer'))) WITHOUT ROWID; INSERT INTO settings VALUES "
+                        "('FirstTime', 1), ('Cash', 25)",
+                        our_application_id, 1);
+         insert_rows(p, "INSERT INTO settings VALUES ('music', 0.25)");
+       },
+       {}},
+      {"a trigger that refuses writes",
+       [](const fs::path& p) {
+         write_claimed_profile(p);
+         insert_rows(p, "CREATE TRIGGER no_writes BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END");
+       },
+       {}},
+      {"rows of the wrong type",
+       [](const fs::path& p) {
+         write_claimed_profile(p);
+         insert_rows(p, "INSERT INTO settings VALUES ('Name', 'text'), ('Blob', x'00ff'), ('Big', 4294967296)");
+       },
+       {"Name", "Blob", "Big"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir case_dir;
+    const fs::path path = case_dir.path() / "prefs.db";
+    const fs::path aside = case_dir.path() / "prefs.db.unreadable-1";
+    c.make(path);
+    const std::string original = read_file(path);
+    LogLines case_log;
+    {
+      auto store = SettingsStore::open(path, case_log.sink());
+      EXPECT_TRUE(store->is_persistent());
+      EXPECT_EQ(store->keys(), (std::vector<std::string>{"Cash", "FirstTime", "music"}));
+      EXPECT_EQ(store->get_int("Cash"), 25);
+      EXPECT_EQ(store->get_float("music"), 0.25f);
+      store->set_int("LockLevel", 2);
+      store->set_float("sound", 0.5f);
+      EXPECT_TRUE(store->save());
+    }
+    EXPECT_EQ(case_log.count_containing("kept it as \"" + aside.string() + "\""), 1);
+    EXPECT_EQ(case_log.lines.size(), c.dropped.size() + 1);
+    for (const std::string& key : c.dropped) EXPECT_EQ(case_log.count_containing(": " + key + " ("), 1) << key;
+    EXPECT_TRUE(read_file(aside) == original) << "the kept file was changed";
+    LogLines reopen_log;
+    auto reopened = SettingsStore::open(path, reopen_log.sink());
+    EXPECT_EQ(reopened->keys(), (std::vector<std::string>{"Cash", "FirstTime", "LockLevel", "music", "sound"}));
+    EXPECT_TRUE(reopen_log.lines.empty());
+  }
+}
+
+TEST_F(SettingsStoreTest, SymbolicLinksAreNeverFollowed) {
+  struct Case {
+    const char* name;
+    const char* link;  // which file of the store is the link
+  };
+  const Case cases[] = {{"the store, dangling", "prefs.db"}, {"its log", "prefs.db-wal"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir case_dir;
+    ScratchDir elsewhere;
+    const fs::path target = elsewhere.path() / "target";
+    if (std::string_view(c.link) != "prefs.db") write_claimed_profile(case_dir.path() / "prefs.db");
+    fs::create_symlink(target, case_dir.path() / c.link);
+    LogLines case_log;
+    {
+      auto store = SettingsStore::open(case_dir.path() / "prefs.db", case_log.sink());
+      EXPECT_TRUE(store->is_persistent());
+      store->set_int("Cash", 30);
+      EXPECT_TRUE(store->save());
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "written through the link";
+    EXPECT_EQ(case_log.count_containing("symbolic link"), 1);
+    EXPECT_TRUE(fs::is_symlink(case_dir.path() / (std::string("prefs.db.unreadable-1") + (c.link + 8))));
+    EXPECT_EQ(SettingsStore::open(case_dir.path() / "prefs.db", {})->get_int("Cash"), 30);
+  }
+}
+
+// --- saving ------------------------------------------------------------------
+
+TEST_F(SettingsStoreTest, AfterASaveTheMainFileAloneHoldsEverySavedValue) {
+  auto store = open_store();
+  store->set_int("Cash", 25);
+  ASSERT_TRUE(store->flush());  // an earlier frame's flush, committed to the log only
+  store->set_float("music", 0.25f);
+  store->set_int("LockLevel", 3);
+  ASSERT_TRUE(store->save());
+  // Copied while the store is open, so no clean close folds the log in.
+  ScratchDir copy;
+  fs::copy_file(file(), copy.path() / "prefs.db");
+  auto alone = SettingsStore::open(copy.path() / "prefs.db", log.sink());
+  EXPECT_EQ(alone->get_int("Cash"), 25);
+  EXPECT_EQ(alone->get_float("music"), 0.25f);
+  EXPECT_EQ(alone->get_int("LockLevel"), 3);
+  EXPECT_TRUE(log.lines.empty());
+}
+
 // --- default location -------------------------------------------------------
 
 class ScopedEnv {

@@ -35,8 +35,8 @@ constexpr int write_busy_timeout_ms = 100;
 // The value column has no declared type on purpose: it keeps each value's
 // storage class exactly (INTEGER for ints, REAL for floats), so the type of
 // a key survives a round trip and no float is ever turned into an integer.
-constexpr const char* create_schema_sql =
-    "CREATE TABLE settings ("
+constexpr std::string_view settings_table =
+    "settings ("
     " key TEXT PRIMARY KEY NOT NULL,"
     " value NOT NULL CHECK (typeof(value) IN ('integer', 'real'))"
     ") WITHOUT ROWID";
@@ -57,18 +57,17 @@ std::string sqlite_message(sqlite3* db, int rc) {
   return text;
 }
 
-// Results that say the file is not a store we can read: damaged, not a
-// database, a format this SQLite does not know, or a schema our statements do
-// not fit (SQLITE_ERROR). Anything else (locked, I/O error, no permission, a
-// full disk, no memory...) is not the file's fault and never moves it.
-bool means_unreadable(int rc) {
+// Results that prove the file is not a store SQLite can read: damaged, not a
+// database, or a format this SQLite does not know. Anything else (locked,
+// busy, an I/O error, no permission, a full disk, no memory, a passing SQL
+// error...) is not proof and never moves the file.
+bool proves_unreadable(sqlite3* db, int rc) {
   switch (rc & 0xff) {
-    case SQLITE_ERROR:
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_FORMAT:
-    case SQLITE_MISMATCH:
-    case SQLITE_TOOBIG: return true;
+    case SQLITE_FORMAT: return true;
+    // A schema format newer than this SQLite knows comes as a plain error.
+    case SQLITE_ERROR: return db != nullptr && std::string_view(sqlite3_errmsg(db)) == "unsupported file format";
     default: return false;
   }
 }
@@ -182,7 +181,11 @@ namespace {
 using Database = detail::SettingsDatabase;
 using StoredValue = std::variant<int, float>;
 
-enum class Outcome { opened, unreadable, unavailable };
+// unreadable: keep the file aside and start empty. salvage: the file is ours
+// and its rows are readable, but it cannot go on as it is (read-only, a
+// table not exactly ours, unusable rows): keep it aside and start a new store
+// with its good rows. unavailable: leave the file alone, memory only.
+enum class Outcome { opened, unreadable, salvage, unavailable };
 
 struct Attempt {
   Outcome outcome = Outcome::unavailable;
@@ -230,77 +233,159 @@ int prepare_writes(sqlite3* db, Database& out) {
   return prepare(db, "DELETE FROM settings", out.remove_all);
 }
 
+bool all_constraint_failures(const std::string& report) {
+  std::size_t start = 0;
+  while (start < report.size()) {
+    std::size_t end = report.find('\n', start);
+    if (end == std::string::npos) end = report.size();
+    const std::string line = report.substr(start, end - start);
+    if (line.rfind("CHECK constraint failed in settings", 0) != 0 && line.rfind("NULL value in settings.", 0) != 0)
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// True when the file holds nothing yet: no header fields, no tables.
+int looks_new(sqlite3* db, bool& is_new) {
+  std::int64_t app_id = 0;
+  std::int64_t objects = 0;
+  int rc = query_int(db, "PRAGMA application_id", app_id);
+  if (rc == SQLITE_OK) rc = query_int(db, "SELECT count(*) FROM sqlite_master", objects);
+  is_new = app_id == 0 && objects == 0;
+  return rc;
+}
+
+// Gives a new file our table, in one write transaction that looks again
+// first: a second copy of the game starting on the same new profile waits
+// for the first one's transaction (the busy timeout), then finds the table
+// made and changes nothing.
+int create_schema(sqlite3* db) {
+  int rc = exec(db, "BEGIN IMMEDIATE");
+  bool is_new = false;
+  if (rc == SQLITE_OK) rc = looks_new(db, is_new);
+  if (rc == SQLITE_OK && is_new) {
+    const std::string create = "CREATE TABLE IF NOT EXISTS " + std::string(settings_table) +
+                               "; PRAGMA application_id=" + std::to_string(application_id) +
+                               "; PRAGMA user_version=" + std::to_string(schema_version);
+    rc = exec(db, create.c_str());
+  }
+  return rc == SQLITE_OK ? exec(db, "COMMIT") : rc;
+}
+
+// Looks at an existing file inside one read transaction, so a commit of
+// another connection cannot land between the checks. Sets the outcome and
+// reason when the file cannot be used as it is; reads the values.
+int inspect(sqlite3* db, Attempt& result) {
+  auto verdict = [&](Outcome outcome, std::string why) {
+    result.outcome = outcome;
+    result.reason = std::move(why);
+    return exec(db, "COMMIT");
+  };
+  int rc = exec(db, "BEGIN");
+  if (rc != SQLITE_OK) return rc;
+  std::int64_t app_id = 0;
+  if ((rc = query_int(db, "PRAGMA application_id", app_id)) != SQLITE_OK) return rc;
+  if (app_id != application_id) return verdict(Outcome::unreadable, "not a settings file of this game");
+  std::int64_t version = 0;
+  if ((rc = query_int(db, "PRAGMA user_version", version)) != SQLITE_OK) return rc;
+  if (version != schema_version)
+    return verdict(Outcome::unreadable, "unknown format version " + std::to_string(version));
+  // Table names match without regard to case, as in SQL.
+  std::string kind;
+  if ((rc = query_text(db, "SELECT type FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE", kind)) != SQLITE_OK)
+    return rc;
+  if (kind != "table")
+    return verdict(Outcome::unreadable, kind.empty() ? "no settings table" : "settings is a " + kind + ", not a table");
+  std::string check;
+  if ((rc = query_text(db, "PRAGMA quick_check", check)) != SQLITE_OK) return rc;
+  // Rows that break the table's CHECK or NOT NULL rule fail the check, but
+  // the file is whole: its other rows are kept.
+  if (check != "ok" && !all_constraint_failures(check))
+    return verdict(Outcome::unreadable, "damaged: " + first_problem(check));
+  std::string schema;
+  if ((rc = query_text(db,
+                       "SELECT group_concat(type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, ''), "
+                       "char(10)) FROM sqlite_master",
+                       schema)) != SQLITE_OK)
+    return rc;
+  // The whole schema as SQLite lists it (a table's definition from its name
+  // on): our one table and nothing else. Another CHECK list, a trigger or an
+  // index could make the store refuse writes.
+  const bool our_table = schema == "table settings settings CREATE TABLE " + std::string(settings_table);
+  if ((rc = read_values(db, result)) != SQLITE_OK) {
+    if (our_table) return rc;
+    result.values.clear();
+    result.skipped_rows.clear();
+    return verdict(Outcome::unreadable, "its settings table is not ours");
+  }
+  if (!our_table) return verdict(Outcome::salvage, "its settings table is not exactly ours");
+  if (!result.skipped_rows.empty()) return verdict(Outcome::salvage, "it holds unusable keys");
+  // Known only once the header has been read: a file the process may not
+  // write, or whose header asks for a newer writer.
+  if (sqlite3_db_readonly(db, "main") == 1) return verdict(Outcome::salvage, "it cannot be written");
+  return exec(db, "COMMIT");
+}
+
+// Switching the journal mode needs the file to itself for a moment, and
+// SQLite does not wait for that through the busy handler: a second copy of
+// the game opening the same profile retries for as long as the open waits.
+int use_wal(sqlite3* db, std::string& mode) {
+  constexpr int retry_ms = 5;
+  int rc = SQLITE_BUSY;
+  for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited <= open_busy_timeout_ms; waited += retry_ms) {
+    if (waited > 0) sqlite3_sleep(retry_ms);
+    rc = query_text(db, "PRAGMA journal_mode=WAL", mode);
+  }
+  return rc;
+}
+
 // Reads the whole store at `file`, creating it when the file is new. Nothing
-// is written (not even the journal mode) until the file is known to be ours,
-// so a file that is moved aside stays byte for byte as it was found.
+// is written to an existing file (not even the journal mode) until it is
+// known to be ours and usable, so a file that is moved aside stays byte for
+// byte as it was found.
 Attempt open_file(const fs::path& file) {
   Attempt result;
+  sqlite3* db = nullptr;
   auto fail = [&](int rc, std::string what) {
-    result.outcome = means_unreadable(rc) ? Outcome::unreadable : Outcome::unavailable;
-    result.reason = std::move(what) + ": " + sqlite_message(result.db ? result.db->handle : nullptr, rc);
+    result.outcome = proves_unreadable(db, rc) ? Outcome::unreadable : Outcome::unavailable;
+    result.reason = std::move(what) + ": " + sqlite_message(db, rc);
+    if (db != nullptr && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
     result.db.reset();
-    return std::move(result);
-  };
-  auto unreadable = [&](std::string why) {
-    result.outcome = Outcome::unreadable;
-    result.reason = std::move(why);
-    result.db.reset();
+    result.values.clear();
+    result.skipped_rows.clear();
     return std::move(result);
   };
 
   result.db = std::make_unique<Database>();
   int rc = sqlite3_open_v2(file.c_str(), &result.db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  db = result.db->handle;
   if (rc != SQLITE_OK) return fail(rc, "cannot open");
-  sqlite3* db = result.db->handle;
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, open_busy_timeout_ms);
   // Until the file is known to be ours, closing must not checkpoint or
   // remove its log: a file that is moved aside keeps it as found.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-  std::int64_t app_id = 0;
-  if ((rc = query_int(db, "PRAGMA application_id", app_id)) != SQLITE_OK) return fail(rc, "cannot read");
-  std::string check;
-  if ((rc = query_text(db, "PRAGMA quick_check", check)) != SQLITE_OK) return fail(rc, "cannot check");
-  if (check != "ok") return unreadable("damaged: " + first_problem(check));
-  std::int64_t table_count = 0;
-  if ((rc = query_int(db, "SELECT count(*) FROM sqlite_master", table_count)) != SQLITE_OK)
-    return fail(rc, "cannot read");
-
-  const bool is_new = app_id == 0 && table_count == 0;
-  if (!is_new) {
-    if (app_id != application_id) return unreadable("not a settings file of this game");
-    std::int64_t version = 0;
-    if ((rc = query_int(db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc, "cannot read");
-    if (version != schema_version) return unreadable("unknown format version " + std::to_string(version));
-    // Table names match without regard to case, as in SQL.
-    std::string kind;
-    if ((rc = query_text(db, "SELECT type FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE", kind)) !=
-        SQLITE_OK)
-      return fail(rc, "cannot read");
-    if (kind != "table")
-      return unreadable(kind.empty() ? "no settings table" : "settings is a " + kind + ", not a table");
-    if ((rc = read_values(db, result)) != SQLITE_OK) return fail(rc, "cannot read");
-    if ((rc = prepare_writes(db, *result.db)) != SQLITE_OK) return fail(rc, "cannot prepare");
-  }
-
-  // The file is ours (or new): from here on it may change.
+  bool is_new = false;
+  if ((rc = looks_new(db, is_new)) != SQLITE_OK) return fail(rc, "cannot read");
   // WAL: a commit appends to the log and never rewrites pages in place, so
   // a crash at any moment leaves the last committed state.
   std::string mode;
-  if ((rc = query_text(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return fail(rc, "cannot set up");
-  result.db->wal = mode == "wal";
-
   if (is_new) {
-    // One transaction, so a crash while creating leaves an empty file,
-    // which is simply created again next time.
-    const std::string create = std::string("BEGIN IMMEDIATE; ") + create_schema_sql +
-                               "; PRAGMA application_id=" + std::to_string(application_id) +
-                               "; PRAGMA user_version=" + std::to_string(schema_version) + "; COMMIT";
-    if ((rc = exec(db, create.c_str())) != SQLITE_OK) return fail(rc, "cannot create");
-    if ((rc = prepare_writes(db, *result.db)) != SQLITE_OK) return fail(rc, "cannot prepare");
+    if ((rc = use_wal(db, mode)) != SQLITE_OK) return fail(rc, "cannot set up");
+    if ((rc = create_schema(db)) != SQLITE_OK) return fail(rc, "cannot create");
+  }
+  if ((rc = inspect(db, result)) != SQLITE_OK) return fail(rc, "cannot read");
+  if (result.outcome == Outcome::unreadable || result.outcome == Outcome::salvage) {
+    result.db.reset();
+    return result;
   }
 
+  // The file is ours and usable: from here on it may change.
+  if ((rc = use_wal(db, mode)) != SQLITE_OK) return fail(rc, "cannot set up");
+  result.db->wal = mode == "wal";
+  if ((rc = prepare_writes(db, *result.db)) != SQLITE_OK) return fail(rc, "cannot prepare");
   // NORMAL with WAL syncs only at checkpoints: a commit survives a crash of
   // the program; save() adds the wait for the disk. Without WAL (a file
   // system that cannot share memory) NORMAL could tear the file on power
@@ -312,6 +397,19 @@ Attempt open_file(const fs::path& file) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   result.outcome = Outcome::opened;
   return result;
+}
+
+// A store file or sidecar that is a symbolic link would make SQLite write
+// wherever it points, outside the profile: it is never followed.
+std::optional<std::string> symlink_in_the_way(const fs::path& file) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(file, ec))) return "it is a symbolic link, which is never followed";
+  for (const char* suffix : sidecar_suffixes) {
+    const fs::path sidecar = with_suffix(file, suffix);
+    if (fs::is_symlink(fs::symlink_status(sidecar, ec)))
+      return quoted(sidecar) + " is a symbolic link, which is never followed";
+  }
+  return std::nullopt;
 }
 
 // Moves `file` and its sidecars to `aside`. On failure says why.
@@ -376,20 +474,38 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file, LogSink
     if (ec) return memory_only("cannot create its folder: " + ec.message());
   }
 
-  auto attempt = open_file(file);
-  if (attempt.outcome == Outcome::unreadable) {
+  Attempt attempt;
+  if (auto link = symlink_in_the_way(file)) {
+    attempt.outcome = Outcome::unreadable;
+    attempt.reason = *link;
+  } else {
+    attempt = open_file(file);
+  }
+  for (const auto& row : attempt.skipped_rows)
+    store->log("settings store: dropped unusable key from " + quoted(file) + ": " + row);
+  // The good rows of a file that cannot go on as it is move to the new store,
+  // or stay in memory when no file can be used.
+  std::map<std::string, Value> salvaged;
+  if (attempt.outcome == Outcome::salvage) salvaged = std::move(attempt.values);
+  if (attempt.outcome == Outcome::unreadable || attempt.outcome == Outcome::salvage) {
+    store->values_ = salvaged;
     const fs::path aside = free_aside_name(file);
     if (auto error = move_aside(file, aside)) return memory_only(attempt.reason + "; " + *error);
-    store->log("settings store: " + quoted(file) + " could not be read (" + attempt.reason + "); kept it as " +
-               quoted(aside) + " and started with empty settings");
+    store->log("settings store: " + quoted(file) + " could not be used (" + attempt.reason + "); kept it as " +
+               quoted(aside) +
+               (attempt.outcome == Outcome::salvage
+                    ? " and moved its " + std::to_string(salvaged.size()) + " good keys to a new store"
+                    : " and started with empty settings"));
     attempt = open_file(file);
   }
   if (attempt.outcome != Outcome::opened) return memory_only(attempt.reason);
 
-  for (const auto& row : attempt.skipped_rows)
-    store->log("settings store: ignored unusable key in " + quoted(file) + ": " + row);
   store->db_ = std::move(attempt.db);
   store->values_ = std::move(attempt.values);
+  if (!salvaged.empty()) {
+    for (const auto& [key, value] : salvaged) store->set_value(key, value);
+    store->save();
+  }
   return store;
 }
 

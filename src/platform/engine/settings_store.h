@@ -41,8 +41,13 @@ class SettingsStore {
   enum class ValueType { missing, integer, real };
 
   // Opens (or creates) the store at `file`, creating parent directories.
-  // A file that is not a readable store of ours is renamed aside to
-  // "<name>.unreadable-N" (never deleted) and the store starts empty.
+  // A file that is not a readable store of ours, or a symbolic link, is
+  // renamed aside to "<name>.unreadable-N" (never deleted) and the store
+  // starts empty. A store of ours that cannot go on as it is (read-only, a
+  // table not exactly ours, rows that are not numbers) is renamed aside the
+  // same way, and its good rows move to the new store; dropped keys are
+  // logged. Two copies of the game opening one new profile at once both get
+  // the same store: its table is created once, in one write transaction.
   // When no file can be used at all (the directory cannot be made, another
   // program holds the file locked...), the failure is logged and the store
   // keeps values in memory only: is_persistent() is false and save() fails.
