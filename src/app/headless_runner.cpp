@@ -66,7 +66,7 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
   Console console(world);
   int code = exit_ok;
   if (!script_file.empty()) {
-    console.set_script_dir(script_file.parent_path());
+    console.set_script_file(script_file);
     code = console.run_script(file, out, options.strict);
   } else if (options.script) {
     code = console.run_script(in, out, options.strict);

@@ -103,7 +103,7 @@ TEST(JsonCheck, SyntaxErrorNamesLineAndColumn) {
 TEST(JsonCheck, MissingFileIsReported) {
   JsonCheck check("no/such/ads.json");
   EXPECT_FALSE(read_json_file("no/such/ads.json", check));
-  EXPECT_EQ(check.problems(), std::vector<std::string>{"no/such/ads.json: /: expected a readable file"});
+  EXPECT_EQ(check.problems(), std::vector<std::string>{"no/such/ads.json: /: expected a readable file (no such file)"});
 }
 
 // ---- the adnet console command ----------------------------------------------

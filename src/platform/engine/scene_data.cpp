@@ -1,12 +1,12 @@
 #include "platform/engine/scene_data.h"
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "platform/engine/field_codec.h"
+#include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/rendering.h"
@@ -290,22 +290,11 @@ bool report(World& world, const std::string& message, std::string* error) {
   return false;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& file, std::string& text) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return "no such file";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot be read";
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return "cannot be read";
-  text = buffer.str();
-  return std::nullopt;
-}
-
 bool load_file(World& world, const std::filesystem::path& file, std::string* error, Transform* parent) {
-  std::string text;
-  if (auto err = read_file(file, text)) return report(world, file.string() + ": " + *err, error);
-  return load_scene_text(world, text, file.string(), error, parent);
+  std::string problem;
+  const std::optional<std::string> text = platform::read_outside_file(file, problem);
+  if (!text) return report(world, file.string() + ": " + problem, error);
+  return load_scene_text(world, *text, file.string(), error, parent);
 }
 
 }  // namespace

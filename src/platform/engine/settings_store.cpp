@@ -428,6 +428,33 @@ std::optional<std::string> move_aside(const fs::path& file, const fs::path& asid
 
 }  // namespace
 
+std::optional<std::string> settings_key_problem(std::string_view key) {
+  if (key.empty()) return "the key is empty";
+  std::size_t i = 0;
+  while (i < key.size()) {
+    const auto byte = static_cast<unsigned char>(key[i]);
+    // Sequence length and the smallest code point it may encode (no overlong forms).
+    const int length = byte < 0x80             ? 1
+                       : (byte & 0xE0) == 0xC0 ? 2
+                       : (byte & 0xF0) == 0xE0 ? 3
+                       : (byte & 0xF8) == 0xF0 ? 4
+                                               : 0;
+    if (length == 0 || i + static_cast<std::size_t>(length) > key.size()) return "the key is not valid UTF-8";
+    char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(key[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return "the key is not valid UTF-8";
+      code = code << 6 | (next & 0x3F);
+    }
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return "the key is not valid UTF-8";
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return "the key holds a control character";
+    i += static_cast<std::size_t>(length);
+  }
+  return std::nullopt;
+}
+
 fs::path default_profile_dir() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   // Relative values are invalid by the XDG rules and would depend on the

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ using LogSink = std::function<void(const std::string&)>;
 
 // The store's file name inside a profile directory.
 inline constexpr std::string_view settings_file_name = "prefs.db";
+
+// What makes `key` unfit as a settings key (empty, not valid UTF-8, a
+// control character), or nothing. Keys are shown in logs and the console.
+std::optional<std::string> settings_key_problem(std::string_view key);
 
 // $XDG_DATA_HOME/longshot, or ~/.local/share/longshot when XDG_DATA_HOME is
 // unset, empty or not an absolute path.
