@@ -41,8 +41,9 @@ void register_types_once() {
 }
 
 void build_from_file(engine::World& world, engine::Scene& scene, const std::filesystem::path& file) {
-  // A failed load leaves the scene empty and says why in the log.
-  engine::load_scene_file(world, scene, file);
+  // A failed load leaves the scene empty and says why in the log and on the scene.
+  std::string error;
+  if (!engine::load_scene_file(world, scene, file, &error)) scene.set_load_error(error);
 }
 
 void build_menu(engine::World& world, engine::Scene& scene, const std::filesystem::path& data) {
