@@ -36,19 +36,21 @@ struct ValueOption {
   const char* type_name;
   const char* help;
   const char* expected;
+  const char* shown_default;  // in --help; nullptr: none
 };
 constexpr ValueOption kScript{"--script", "FILE|-", "Run console commands from FILE, or from standard input with -",
-                              "a file name, or - for standard input"};
+                              "a file name, or - for standard input", nullptr};
+// Its default, the XDG data folder, is known only at run time.
 constexpr ValueOption kProfile{"--profile", "DIR", "Folder of the player profile (settings store and longshot.log)",
-                               "a folder"};
+                               "a folder", nullptr};
 constexpr ValueOption kSeed{"--seed", "N", "Seed of the world's random source (0 or more)",
-                            "a whole number from 0 to 18446744073709551615"};
+                            "a whole number from 0 to 18446744073709551615", "1"};
 constexpr ValueOption kDt{"--dt", "SECONDS", "Fixed frame time of the simulation, in seconds (0.0001 to 1)",
-                          "seconds from 0.0001 to 1"};
+                          "seconds from 0.0001 to 1", "0.0166667"};
 constexpr ValueOption kScene{"--scene", "INDEX", "Build index of the scene to start in (0: menu, 1: missions)",
-                             "a build index of 0 or more"};
+                             "a build index of 0 or more", "0"};
 constexpr ValueOption kFrames{"--frames", "N", "Run N frames without a script, then print a summary",
-                              "a number of frames of 0 or more"};
+                              "a number of frames of 0 or more", nullptr};
 constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed, &kDt, &kScene, &kFrames};
 
 std::string expected(const ValueOption& o, const std::string& got) {
@@ -86,27 +88,25 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   RunOptions options;
   options.profile_dir = engine::default_profile_dir();
 
-  CLI::App cli{"Longshot: a first-person mission shooter. Without a window it runs as a deterministic simulation "
-               "driven by console scripts (see docs/console.md).",
-               "longshot"};
+  CLI::App cli{
+      "Longshot: a first-person mission shooter. Without a window it runs as a deterministic simulation "
+      "driven by console scripts (see docs/console.md).",
+      "longshot"};
   cli.footer(kEnvironmentHelp);
   // Unknown words are collected and refused below, in the same style.
   cli.allow_extras();
   bool version = false;
   cli.add_flag("--version", version, "Print the version and exit");
   cli.add_flag("--headless", options.headless, "Run without a window or sound device");
+  // Every occurrence is kept, so a repeated option can be refused.
   std::vector<std::string> values[std::size(kValueOptions)];
-  std::vector<CLI::Option*> added;
   for (std::size_t i = 0; i < std::size(kValueOptions); ++i) {
     const ValueOption& o = *kValueOptions[i];
     CLI::Option* option = cli.add_option(o.name, values[i], o.help)->type_name(o.type_name)->expected(1);
     option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->allow_extra_args(false);
-    added.push_back(option);
+    if (&o == &kProfile) option->default_str(options.profile_dir.string());
+    else if (o.shown_default) option->default_str(o.shown_default);
   }
-  added[1]->default_str(options.profile_dir.string());
-  added[2]->default_str("1");
-  added[3]->default_str("0.0166667");
-  added[4]->default_str("0");
   cli.add_flag("--strict", options.strict, "Stop at the first failing console command, with exit code 2");
   cli.add_flag("--quiet", options.quiet, "Do not copy log lines to standard error");
 
@@ -128,7 +128,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
     return {std::nullopt, exit_ok};
   }
   for (const std::string& extra : cli.remaining()) {
-    if (extra.starts_with("-")) return fail(extra.substr(0, extra.find('=')) + ": unknown option (--help lists the options)");
+    if (extra.starts_with("-"))
+      return fail(extra.substr(0, extra.find('=')) + ": unknown option (--help lists the options)");
     return fail(extra + ": unexpected argument (--help lists the options)");
   }
   // One value per option: a second one is more likely a slip than a wish.

@@ -71,8 +71,8 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
     if (is_pipe) pipe.open(script_file);
     else whole = platform::read_outside_file(script_file, problem);
     if (is_pipe ? !pipe : !whole) {
-      err << "longshot: cannot open the script " << script_file.string() << (problem.empty() ? "" : " (" + problem + ")")
-          << "\n";
+      err << "longshot: cannot open the script " << script_file.string()
+          << (problem.empty() ? "" : " (" + problem + ")") << "\n";
       return exit_failed;
     }
     if (is_pipe) file = &pipe;

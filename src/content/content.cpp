@@ -1,8 +1,8 @@
 #include "content/content.h"
 
 #include <cstdlib>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 

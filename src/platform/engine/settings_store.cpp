@@ -246,7 +246,7 @@ bool all_constraint_failures(const std::string& report) {
   return true;
 }
 
-// True when the file holds nothing yet: no header fields, no tables.
+// Sets `is_new` when the file holds nothing yet: no header fields, no tables.
 int looks_new(sqlite3* db, bool& is_new) {
   std::int64_t app_id = 0;
   std::int64_t objects = 0;

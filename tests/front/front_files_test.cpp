@@ -1,11 +1,13 @@
-// Font files are checked before the UI library sees them: it asserts on
-// data it cannot parse, which aborted the window.
+// The window's own data files: fonts are checked before the UI library sees
+// them (it asserts on data it cannot parse, which aborted the window), and
+// the sprite palette is read with the bounds of every outside file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "front/sprite_palette.h"
 #include "front/ui_fonts.h"
 
 namespace {
@@ -51,6 +53,13 @@ TEST(UiFonts, AListThatIsNotAFileNamesNoFontAndSaysWhy) {
   std::vector<std::string> problems;
   EXPECT_TRUE(front::font_candidates("/dev/zero", problems).empty());
   EXPECT_EQ(problems, std::vector<std::string>{"/dev/zero: is a device, not a regular file"});
+}
+
+TEST(SpritePaletteFile, AnEndlessDeviceIsRefusedAndSpritesKeepPlainColours) {
+  std::vector<std::string> problems;
+  front::SpritePalette::load("/dev/zero", problems);
+  EXPECT_EQ(problems,
+            std::vector<std::string>{"/dev/zero: is a device, not a regular file; sprites draw in plain colours"});
 }
 
 }  // namespace
