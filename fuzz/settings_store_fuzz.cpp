@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   bool moved_aside = false;
   bool started_empty = false;
   for (const std::string& line : log) {
-    moved_aside = moved_aside || line.find("could not be used") != std::string::npos;
+    moved_aside = moved_aside || line.find("could not be read") != std::string::npos ||
+                  line.find("cannot go on as it is") != std::string::npos;
     started_empty = started_empty || line.find("started with empty settings") != std::string::npos;
   }
   const std::filesystem::path aside = dir / (std::string(engine::settings_file_name) + ".unreadable-1");

@@ -518,11 +518,11 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file, LogSink
     store->values_ = salvaged;
     const fs::path aside = free_aside_name(file);
     if (auto error = move_aside(file, aside)) return memory_only(attempt.reason + "; " + *error);
-    store->log("settings store: " + quoted(file) + " could not be used (" + attempt.reason + "); kept it as " +
-               quoted(aside) +
-               (attempt.outcome == Outcome::salvage
-                    ? " and moved its " + std::to_string(salvaged.size()) + " good keys to a new store"
-                    : " and started with empty settings"));
+    const bool salvage = attempt.outcome == Outcome::salvage;
+    store->log("settings store: " + quoted(file) + (salvage ? " cannot go on as it is (" : " could not be read (") +
+               attempt.reason + "); kept it as " + quoted(aside) +
+               (salvage ? " and moved its " + std::to_string(salvaged.size()) + " good keys to a new store"
+                        : " and started with empty settings"));
     attempt = open_file(file);
   }
   if (attempt.outcome != Outcome::opened) return memory_only(attempt.reason);
