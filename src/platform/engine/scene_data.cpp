@@ -247,12 +247,12 @@ class Loader {
     for (const auto& [name, value] : p.fields->items()) {
       const std::string where = p.where + ".fields." + name;
       const FieldInfo* field = info.field(name);
+      // The object's path as well as the place in the file: list indices
+      // are hard to count by eye in a deep file.
       const std::string on = " (on " + p.component->game_object().path() + ")";
       if (!field) return fail(where, "unknown field of " + info.name + on);
       // A class-wide field belongs to no scene: scene data must not reset it.
       if (field->is_static) return fail(where, "is class-wide and cannot be set from scene data" + on);
-      // The object's path as well as the place in the file: list indices
-      // are hard to count by eye in a deep file.
       if (auto err = field->set_json(p.component, value, &resolver_))
         return fail(where, (resolver_.problem().empty() ? *err : resolver_.problem()) + on);
     }
