@@ -8,9 +8,17 @@ namespace engine {
 
 Component::Component() : life_(std::make_shared<const int>(0)) {}
 
-Component::Component(const Component& other) : life_(std::make_shared<const int>(0)), enabled_(other.enabled_) {}
+Component::Component(const Component& other)
+    : life_(std::make_shared<const int>(0)),
+      enabled_(other.enabled_),
+      phases_known_(other.phases_known_),
+      phases_(other.phases_) {}
 
-Component::~Component() = default;
+Component::~Component() {
+  // Objects freed without being destroyed first (world teardown) leave no
+  // dangling entry behind in the dispatch lists.
+  if ((listed_ || type_bucket_) && object_) object_->world().unlist(*this);
+}
 
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }

@@ -129,8 +129,16 @@ GameObject::GameObject(World& world, std::string name)
     : world_(&world), name_(std::move(name)), transform_(*this), life_(std::make_shared<const int>(0)) {}
 
 GameObject::~GameObject() {
+  world_->unindex_tag(*this);
   if (transform_.parent_) std::erase(transform_.parent_->children_, &transform_);
   for (Transform* c : transform_.children_) c->parent_ = nullptr;
+}
+
+void GameObject::set_tag(std::string tag) {
+  if (tag == tag_) return;
+  world_->unindex_tag(*this);
+  tag_ = std::move(tag);
+  if (!destroyed_) world_->index_tag(*this);
 }
 
 void GameObject::set_layer(int layer) {

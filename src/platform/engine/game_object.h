@@ -93,7 +93,7 @@ class GameObject {
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  void set_tag(std::string tag);
   bool compare_tag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void set_layer(int layer);  // 0 to 31; anything else is refused with a log line
@@ -110,6 +110,8 @@ class GameObject {
   template <class T, class... Args>
   T& add_component(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    owned->phases_ = overridden_phases<T>();
+    owned->phases_known_ = true;
     T& ref = *owned;
     attach(std::move(owned));
     return ref;
@@ -185,6 +187,12 @@ class GameObject {
   bool active_in_hierarchy_ = false;
   bool destroyed_ = false;
   std::uint64_t id_ = 0;
+  // Frame order: surviving objects first, then by arrival in their scene.
+  // The dispatch place follows the scene place once no pass is running.
+  std::uint64_t scene_place_ = 0;
+  std::uint64_t dispatch_place_ = 0;
+  std::vector<GameObject*>* tag_bucket_ = nullptr;  // in the world's tag index, at tag_slot_
+  size_t tag_slot_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   LifeToken life_;

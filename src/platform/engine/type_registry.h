@@ -70,6 +70,7 @@ class TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::function<std::unique_ptr<Component>(const Component&)> clone;
   std::function<Component*()> instance;  // the class-wide instance, if the type has one
+  PhaseMask phases = kAllPhases;         // the passes it takes part in (overridden_phases)
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   std::map<std::string, std::function<Routine(Component*)>, std::less<>> routines;
@@ -249,6 +250,7 @@ TypeInfo& TypeRegistry::add(std::string name) {
   auto info = std::make_unique<TypeInfo>();
   info->name = name;
   info->type = typeid(T);
+  info->phases = overridden_phases<T>();
   if constexpr (!std::is_abstract_v<T>) {
     if constexpr (std::is_default_constructible_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (std::is_copy_constructible_v<T>)
