@@ -1,5 +1,6 @@
 #pragma once
-// Scene objects and their transform hierarchy.
+// Scene objects and their transform hierarchy. A transform keeps its world
+// position and rotation once computed, until it or a parent changes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,18 @@ class GameObject;
 
 enum class Space { self, world };
 
+// Something that mirrors an object elsewhere (a collider in the physics
+// world) and must hear when the object's world pose changes, by its own move
+// or a parent's, or its layer changes. Told at least once after each change
+// and before the next read of the pose; reading the pose re-arms it.
+class ObjectWatcher {
+ public:
+  virtual void object_changed() = 0;
+
+ protected:
+  ~ObjectWatcher() = default;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject& owner) : object_(&owner) {}
@@ -27,15 +40,24 @@ class Transform {
   Vector3 position() const;
   void set_position(Vector3 p);
   Vector3 local_position() const { return local_position_; }
-  void set_local_position(Vector3 p) { local_position_ = p; }
+  void set_local_position(Vector3 p) {
+    local_position_ = p;
+    changed();
+  }
 
   Quaternion rotation() const;
   void set_rotation(Quaternion q);
   Quaternion local_rotation() const { return local_rotation_; }
-  void set_local_rotation(Quaternion q) { local_rotation_ = q.normalized(); }
+  void set_local_rotation(Quaternion q) {
+    local_rotation_ = q.normalized();
+    changed();
+  }
 
   Vector3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vector3 s) { local_scale_ = s; }
+  void set_local_scale(Vector3 s) {
+    local_scale_ = s;
+    changed();
+  }
   Vector3 lossy_scale() const;
 
   // Euler angles in degrees (see Quaternion::euler for the order).
@@ -72,15 +94,34 @@ class Transform {
   Transform* find(std::string_view path) const;
   size_t sibling_index() const;
 
+  // Watchers of this object (see ObjectWatcher); a watcher is added once.
+  void watch(ObjectWatcher& w);
+  void unwatch(ObjectWatcher& w);
+
  private:
   friend class GameObject;
   friend class World;
+  // The world pose of this transform and every child's is out of date.
+  void changed() {
+    if (world_valid_) invalidate();
+  }
+  void invalidate();
+  void refresh() const;
+  void tell_watchers() const;
+
   GameObject* object_;
   Vector3 local_position_{};
   Quaternion local_rotation_{};
   Vector3 local_scale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::vector<ObjectWatcher*> watchers_;
+  // The world pose, valid only while world_valid_. A valid transform has
+  // valid parents, so a change stops at the first transform already out of
+  // date: its subtree is out of date and its watchers were told.
+  mutable Vector3 world_position_{};
+  mutable Quaternion world_rotation_{};
+  mutable bool world_valid_ = false;
 };
 
 class GameObject {

@@ -222,11 +222,25 @@ Quaternion from_basis(Vector3 r, Vector3 u, Vector3 f) {
 
 }  // namespace
 
+namespace {
+
+// Sine and cosine of half an angle in degrees. Turns about one axis (the
+// common case) leave the other two angles at zero, whose values are exact.
+struct HalfTurn {
+  double s, c = 1;
+  explicit HalfTurn(float degrees) : s(degrees) {  // sin(+-0) is +-0
+    if (degrees == 0.0f) return;
+    const double half = degrees * kDoubleDeg2Rad * 0.5;
+    s = std::sin(half);
+    c = std::cos(half);
+  }
+};
+
+}  // namespace
+
 Quaternion Quaternion::euler(float x, float y, float z) {
-  const double hx = x * kDoubleDeg2Rad * 0.5, hy = y * kDoubleDeg2Rad * 0.5, hz = z * kDoubleDeg2Rad * 0.5;
-  const double sx = std::sin(hx), cx = std::cos(hx);
-  const double sy = std::sin(hy), cy = std::cos(hy);
-  const double sz = std::sin(hz), cz = std::cos(hz);
+  const HalfTurn px(x), py(y), pz(z);
+  const double sx = px.s, cx = px.c, sy = py.s, cy = py.c, sz = pz.s, cz = pz.c;
   // yaw * pitch * roll, multiplied out.
   return {float(cy * sx * cz + sy * cx * sz), float(sy * cx * cz - cy * sx * sz),
           float(cy * cx * sz - sy * sx * cz), float(cy * cx * cz + sy * sx * sz)};

@@ -40,6 +40,7 @@ struct FieldInfo {
   bool is_list = false;
   bool is_reference = false;  // a scene reference (or a list of them)
   bool optional = false;      // a reference that may stay unset (scene loading checks the others)
+  bool tells_owner = false;   // writes through the table call the owner back (TypeBuilder::after_set)
 
   std::function<std::string(const Component*)> get_text;
   // Returns an error message, or nothing on success.
@@ -115,6 +116,30 @@ class TypeBuilder {
   TypeBuilder& optional_field(std::string name, F T::*member) {
     field(std::move(name), member);
     info_.fields.back().optional = true;
+    return *this;
+  }
+
+  // After every successful write through the table to a field declared so
+  // far (scene data, the console), calls fn on the component: for types that
+  // mirror their fields elsewhere.
+  TypeBuilder& after_set(void (T::*fn)()) {
+    for (FieldInfo& f : info_.fields) {
+      if (f.is_static || f.tells_owner) continue;
+      f.tells_owner = true;
+      auto tell = [fn](Component* c, std::optional<std::string> error) {
+        if (!error) (static_cast<T*>(c)->*fn)();
+        return error;
+      };
+      f.set_text = [tell, inner = f.set_text](Component* c, std::string_view text, RefResolver* r) {
+        return tell(c, inner(c, text, r));
+      };
+      f.set_json = [tell, inner = f.set_json](Component* c, const nlohmann::json& j, RefResolver* r) {
+        return tell(c, inner(c, j, r));
+      };
+      f.set_element = [tell, inner = f.set_element](Component* c, size_t i, std::string_view text, RefResolver* r) {
+        return tell(c, inner(c, i, text, r));
+      };
+    }
     return *this;
   }
 

@@ -114,6 +114,7 @@ GameObject& World::instantiate(const GameObject& original, Vector3 position, Qua
   } else {
     root.transform_.local_position_ = position;
     root.transform_.local_rotation_ = rotation.normalized();
+    root.transform_.changed();
   }
   RefRemap remap = [&](GameObject* o) -> GameObject* {
     auto it = copies.find(o);
@@ -165,6 +166,7 @@ void World::destroy_now(GameObject& o) {
   if (o.transform_.parent_) {
     std::erase(o.transform_.parent_->children_, &o.transform_);
     o.transform_.parent_ = nullptr;
+    o.transform_.changed();
   }
   has_destroyed_ = true;
 }
