@@ -26,7 +26,11 @@ Collider::~Collider() {
 }
 
 void Collider::changed() {
-  if (world_) world_->mark_changed(*this);
+  if (world_) world_->mark_changed(*this, true);
+}
+
+void Collider::object_changed() {
+  if (world_) world_->mark_changed(*this, false);
 }
 
 int Collider::layer() const { return game_object().layer(); }

@@ -47,7 +47,7 @@ class Collider : public Component, public ObjectWatcher {
 
   // For the physics world.
   physics::BodyId body() const { return body_; }
-  void object_changed() override { changed(); }
+  void object_changed() override;
 
   static void describe(TypeBuilder<Collider>& t);
 

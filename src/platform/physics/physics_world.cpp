@@ -94,7 +94,7 @@ physics::Motion PhysicsWorld::motion_for(const Record& r) const {
 void PhysicsWorld::add(Collider& c) {
   if (Record* r = record(c)) {
     if (c.body_ != physics::kNoBody) bodies_.set_enabled(c.body_, true);
-    sync_one(*r);
+    sync_one(*r, true);
     return;
   }
   const std::uint64_t number = next_number_++;
@@ -113,7 +113,8 @@ void PhysicsWorld::add(Collider& c) {
 void PhysicsWorld::make_body(Record& r) {
   Collider& c = *r.collider;
   Transform& t = c.transform();
-  r.shape = c.make_shape(t.lossy_scale());
+  r.scale = t.lossy_scale();
+  r.shape = c.make_shape(r.scale);
   if (r.kind == Kind::mesh) r.mesh_revision = static_cast<MeshCollider&>(c).revision();
   r.pose = pose_of(t);
   r.motion = motion_for(r);
@@ -177,13 +178,15 @@ void PhysicsWorld::rigidbody_changed(const Rigidbody& rb, bool leaving) {
       if (Record* r = record(*c)) {
         r->rigid = carries;
         file_every_step(*r);
-        mark_changed(*c);
+        mark_changed(*c, true);
       }
 }
 
-void PhysicsWorld::mark_changed(Collider& c) {
+void PhysicsWorld::mark_changed(Collider& c, bool fields) {
   Record* r = record(c);
-  if (!r || r->queued) return;
+  if (!r) return;
+  r->fields_changed = r->fields_changed || fields;
+  if (r->queued) return;
   r->queued = true;
   changed_.push_back(r);
 }
@@ -200,12 +203,18 @@ void PhysicsWorld::file_every_step(Record& r) {
 
 // ---- one collider ---------------------------------------------------------------
 
-void PhysicsWorld::sync_one(Record& r) {
+// `full` looks at the collider's own fields too; otherwise only its object
+// changed, and the shape is looked at only when the scale did.
+void PhysicsWorld::sync_one(Record& r, bool full) {
   Collider& c = *r.collider;
   if (!c.is_active_and_enabled()) return;  // enabling it again syncs it
+  r.fields_changed = false;
   physics::Shape shape;
   unsigned revision = r.mesh_revision;
-  const bool shape_changed = shape_now(r, shape, revision);
+  const Vector3 scale = c.transform().lossy_scale();
+  const bool look = full || c.body_ == physics::kNoBody || scale != r.scale;
+  r.scale = scale;
+  const bool shape_changed = look && shape_now(r, shape, revision);
   if (c.body_ == physics::kNoBody) {
     retry(r, shape_changed);
   } else if (!shape_changed || push_shape(r, std::move(shape), revision)) {
@@ -219,7 +228,7 @@ void PhysicsWorld::sync_one(Record& r) {
 // Whether the shape differs from the body's; fills `shape` when it does.
 bool PhysicsWorld::shape_now(const Record& r, physics::Shape& shape, unsigned& revision) const {
   const Collider& c = *r.collider;
-  const Vector3 s = c.transform().lossy_scale();
+  const Vector3 s = r.scale;
   if (r.kind == Kind::mesh) {
     // Copying a level mesh every sync would be costly: compare its outline.
     const auto& mesh = static_cast<const MeshCollider&>(c);
@@ -311,14 +320,14 @@ void PhysicsWorld::sync() {
   for (Record* r : syncing_)
     if (r) {
       r->queued = false;
-      sync_one(*r);
+      sync_one(*r, r->fields_changed);
     }
   syncing_.clear();
   // Then rigid-body objects' and refused colliders, in the order they joined.
   every_step_pass_.clear();
   for (auto& [number, r] : every_step_) every_step_pass_.push_back(r);
   for (Record* r : every_step_pass_)
-    if (r) sync_one(*r);
+    if (r) sync_one(*r, true);
   synced_frame_ = world_.frame_count();
 }
 
@@ -437,8 +446,8 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vector3 center, float radius
 // ---- pairs, bodies, movers ----------------------------------------------------
 
 void PhysicsWorld::ignore_collision(Collider& a, Collider& b, bool ignore) {
-  if (Record* r = record(a)) sync_one(*r);
-  if (Record* r = record(b)) sync_one(*r);
+  if (Record* r = record(a)) sync_one(*r, true);
+  if (Record* r = record(b)) sync_one(*r, true);
   if (a.body_ == physics::kNoBody || b.body_ == physics::kNoBody) {
     world_.log().warning("Physics: cannot change collisions between " + a.game_object().path() + " and " +
                          b.game_object().path() + ": a collider is not in the physics world");
@@ -462,7 +471,7 @@ Vector3 PhysicsWorld::velocity(const Rigidbody& rb) const {
 void PhysicsWorld::set_velocity(Rigidbody& rb, Vector3 v) {
   Collider* c = body_collider(rb);
   if (!c) return;
-  if (Record* r = record(*c)) sync_one(*r);
+  if (Record* r = record(*c)) sync_one(*r, true);
   if (c->body_ != physics::kNoBody) bodies_.set_velocity(c->body_, to_physics(v));
 }
 
@@ -472,7 +481,7 @@ void PhysicsWorld::add_force(Rigidbody& rb, Vector3 force, ForceMode mode) {
     world_.log().warning("Rigidbody on " + rb.game_object().path() + " has no enabled collider; the force is lost");
     return;
   }
-  if (Record* r = record(*c)) sync_one(*r);
+  if (Record* r = record(*c)) sync_one(*r, true);
   if (c->body_ == physics::kNoBody) return;
   bodies_.add_force(c->body_, to_physics(force), static_cast<physics::ForceMode>(mode));
 }
@@ -480,7 +489,7 @@ void PhysicsWorld::add_force(Rigidbody& rb, Vector3 force, ForceMode mode) {
 CharacterMover::Flags PhysicsWorld::move(CharacterMover& mover, Vector3 displacement) {
   Record* r = record(mover);
   if (!r) return {};
-  sync_one(*r);
+  sync_one(*r, true);
   if (mover.body_ == physics::kNoBody) return {};
   if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z)) {
     world_.log().error("CharacterMover on " + mover.game_object().path() + ": move is not a finite displacement");

@@ -52,6 +52,8 @@ struct PhysicsRecord {
   bool queued = false;       // among the changed colliders
   bool every_step = false;   // synced every step
   bool rigid = false;        // its object carries a Rigidbody
+  bool fields_changed = false;  // Collider::changed() since the last sync
+  Vector3 scale{};           // the lossy scale the shape was made for
 };
 
 class PhysicsWorld : public Subsystem {
@@ -103,7 +105,9 @@ class PhysicsWorld : public Subsystem {
   // Called by the components.
   void add(Collider& c);
   void remove(Collider& c);
-  void mark_changed(Collider& c);
+  // Queues the collider for the next sync: its object changed, or with
+  // `fields` its own fields did.
+  void mark_changed(Collider& c, bool fields);
   void rigidbody_changed(const Rigidbody& rb, bool leaving);
   Collider* collider(physics::BodyId id) const;
   Vector3 velocity(const Rigidbody& rb) const;
@@ -122,7 +126,7 @@ class PhysicsWorld : public Subsystem {
   RaycastHit to_hit(const physics::Hit& h) const;
   void report(Collider& c, const std::string& why);
   // The steps of one collider's sync.
-  void sync_one(Record& r);
+  void sync_one(Record& r, bool full);
   bool shape_now(const Record& r, physics::Shape& shape, unsigned& revision) const;
   void make_body(Record& r);
   void retry(Record& r, bool shape_changed);
