@@ -20,7 +20,6 @@ Component::~Component() {
   if ((listed_ || type_bucket_) && object_) object_->world().unlist(*this);
 }
 
-Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 const std::string& Component::name() const { return object_->name(); }
 
@@ -53,7 +52,6 @@ const TypeInfo& Component::type_info() const {
 
 const std::string& Component::type_name() const { return type_info().name; }
 
-const Time& Component::time() const { return world().time(); }
 Log& Component::log() const { return world().log(); }
 SettingsStore& Component::prefs() const { return world().prefs(); }
 Input& Component::input() const { return world().input(); }

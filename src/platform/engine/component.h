@@ -48,7 +48,7 @@ class Component {
   virtual ~Component();
 
   GameObject& game_object() const { return *object_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   World& world() const;
   // The name of the object it sits on.
   const std::string& name() const;
@@ -79,7 +79,7 @@ class Component {
   virtual void on_destroy() {}
 
   // Shortcuts to the world's services.
-  const Time& time() const;
+  const Time& time() const { return *time_; }
   Log& log() const;
   SettingsStore& prefs() const;
   Input& input() const;
@@ -117,8 +117,11 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class DispatchList;
 
   GameObject* object_ = nullptr;
+  Transform* transform_ = nullptr;  // the object's, kept for frame code
+  const Time* time_ = nullptr;      // the world's
   const TypeInfo* type_ = nullptr;
   LifeToken life_;
   bool enabled_ = true;
@@ -138,6 +141,12 @@ class Component {
 };
 
 inline WeakLife engine_life(const Component& c) { return c.life(); }
+
+inline void DispatchList::prefetch(size_t at) const {
+  if (at + 2 < items_.size()) __builtin_prefetch(items_[at + 2]);
+  if (at + 1 < items_.size())
+    if (const Component* next = items_[at + 1]) __builtin_prefetch(next->transform_);
+}
 
 // The passes a component type takes part in: the calls it overrides. A call
 // that cannot be named from here (a private override) counts as overridden.

@@ -197,9 +197,8 @@ void GameObject::set_active(bool active) {
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
-  c.object_ = this;
   components_.push_back(std::move(component));
-  world_->component_attached(c);
+  world_->component_attached(c, *this);
   return c;
 }
 

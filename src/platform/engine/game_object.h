@@ -109,19 +109,20 @@ class Transform {
   void refresh() const;
   void tell_watchers() const;
 
-  GameObject* object_;
+  // The local pose first and the world pose next to it: a turn touches one
+  // cache line. The world pose is valid only while world_valid_. A valid
+  // transform has valid parents, so a change stops at the first transform
+  // already out of date: its subtree is out of date and its watchers were told.
   Vector3 local_position_{};
   Quaternion local_rotation_{};
   Vector3 local_scale_{1, 1, 1};
+  mutable bool world_valid_ = false;
+  mutable Vector3 world_position_{};
+  mutable Quaternion world_rotation_{};
+  GameObject* object_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::vector<ObjectWatcher*> watchers_;
-  // The world pose, valid only while world_valid_. A valid transform has
-  // valid parents, so a change stops at the first transform already out of
-  // date: its subtree is out of date and its watchers were told.
-  mutable Vector3 world_position_{};
-  mutable Quaternion world_rotation_{};
-  mutable bool world_valid_ = false;
 };
 
 class GameObject {

@@ -99,9 +99,8 @@ GameObject& World::instantiate(const GameObject& original, Vector3 position, Qua
         continue;
       }
       auto clone = info.clone(*c);
-      clone->object_ = &o;
       o.components_.push_back(std::move(clone));
-      number_component(*o.components_.back());
+      number_component(*o.components_.back(), o);
     }
     for (Transform* child : src.transform_.children_)
       if (!child->game_object().destroyed()) copy(child->game_object(), &o.transform_);
@@ -364,7 +363,10 @@ void World::deactivate_components(GameObject& o) {
 }
 
 // A component joins its object: its place there, its passes, the type index.
-void World::number_component(Component& c) {
+void World::number_component(Component& c, GameObject& o) {
+  c.object_ = &o;
+  c.transform_ = &o.transform_;
+  c.time_ = &time_;
   c.order_ = next_component_place_++;
   if (!c.phases_known_) {
     c.phases_ = c.type_info().phases;
@@ -373,9 +375,8 @@ void World::number_component(Component& c) {
   type_index_.add(c);
 }
 
-void World::component_attached(Component& c) {
-  number_component(c);
-  GameObject& o = c.game_object();
+void World::component_attached(Component& c, GameObject& o) {
+  number_component(c, o);
   if (o.active_in_hierarchy_ && (!building_ || o.scene_ != building_scene_)) activate_components(o);
 }
 

@@ -252,8 +252,8 @@ class World : public RefResolver {
   void refresh_active(GameObject& o, bool parent_active);
   void activate_components(GameObject& o);
   void deactivate_components(GameObject& o);
-  void number_component(Component& c);
-  void component_attached(Component& c);
+  void number_component(Component& c, GameObject& o);
+  void component_attached(Component& c, GameObject& o);
   void component_enabled_changed(Component& c);
   void turn_on(Component& c);
   void turn_off(Component& c);
