@@ -114,7 +114,8 @@ void BM_Turn(benchmark::State& state) {
   run_pair(
       state, n, [&] { world->step(); },
       [&] {
-        for (PlainTransform& t : plain) t.rotation = (t.rotation * Quaternion::euler(Vector3{0, t.speed * dt, 0})).normalized();
+        for (PlainTransform& t : plain)
+          t.rotation = (t.rotation * Quaternion::euler(Vector3{0, t.speed * dt, 0})).normalized();
         benchmark::DoNotOptimize(plain.data());
       });
 }
@@ -188,7 +189,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       auto ratio = r.counters.find("ratio");
       if (ratio == r.counters.end()) continue;
-      pairs_[r.benchmark_name()] = {r.counters.at("engine_ns").value, r.counters.at("plain_ns").value, ratio->second.value};
+      pairs_[r.benchmark_name()] = {r.counters.at("engine_ns").value, r.counters.at("plain_ns").value,
+                                    ratio->second.value};
     }
   }
   void Finalize() override {

@@ -177,7 +177,7 @@ class Switcher : public Component {
   }
 };
 
-// Objects a, s (the switcher) and c, started; c is fixed-step free.
+// Recorders a, b and c around a switcher s, all started; no physics steps.
 struct Pass : ::testing::Test {
   Journal journal;
   std::unique_ptr<World> world = test::make_world([this](World& w, Scene&) {
@@ -192,7 +192,9 @@ struct Pass : ::testing::Test {
     journal.clear();
   }
   Recorder& rec(const char* name) { return *world->find_object(name)->get_component<Recorder>(); }
-  void during_update(std::function<void()> act) { world->find_object("s")->get_component<Switcher>()->act = std::move(act); }
+  void during_update(std::function<void()> act) {
+    world->find_object("s")->get_component<Switcher>()->act = std::move(act);
+  }
 };
 
 TEST_F(Pass, ChangesDuringAPassTakeEffectWhereThePassStands) {

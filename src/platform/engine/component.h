@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "platform/engine/dispatch_list.h"
-
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
 
@@ -32,7 +31,14 @@ using MethodArg = std::variant<std::monostate, int, float, bool>;
 
 // The calls the world makes in passes over every running component. A
 // component is walked in a pass only when its type overrides the call.
-enum class Phase : std::uint8_t { fixed_update, update, late_update, application_pause, application_focus, application_quit };
+enum class Phase : std::uint8_t {
+  fixed_update,
+  update,
+  late_update,
+  application_pause,
+  application_focus,
+  application_quit
+};
 inline constexpr int kPhaseCount = 6;
 using PhaseMask = std::uint8_t;
 inline constexpr PhaseMask kAllPhases = (1u << kPhaseCount) - 1;

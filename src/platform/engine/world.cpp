@@ -257,7 +257,8 @@ std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) {
   if (it == tags_.end()) return out;
   for (GameObject* o : it->second)
     if (o->active_in_hierarchy_) out.push_back(o);
-  std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->scene_place_ < b->scene_place_; });
+  std::sort(out.begin(), out.end(),
+            [](const GameObject* a, const GameObject* b) { return a->scene_place_ < b->scene_place_; });
   return out;
 }
 
@@ -528,7 +529,8 @@ void World::step(float dt) {
     const float frame_delta = time_.delta_time;
     time_.delta_time = fixed;
     time_.fixed_time += fixed;
-    for_each_running(Phase::fixed_update, [&](Component* c) { guard(c, "on_fixed_update", [&] { c->on_fixed_update(); }); });
+    for_each_running(Phase::fixed_update,
+                     [&](Component* c) { guard(c, "on_fixed_update", [&] { c->on_fixed_update(); }); });
     for (auto& s : subsystems_) s->on_fixed_step(fixed);
     time_.delta_time = frame_delta;
     time_.in_fixed_step = false;
@@ -614,17 +616,20 @@ void World::add_subsystem(std::unique_ptr<Subsystem> subsystem) { subsystems_.pu
 
 void World::set_paused(bool paused) {
   app_.paused_ = paused;
-  for_each_running(Phase::application_pause, [&](Component* c) { guard(c, "on_application_pause", [&] { c->on_application_pause(paused); }); });
+  for_each_running(Phase::application_pause,
+                   [&](Component* c) { guard(c, "on_application_pause", [&] { c->on_application_pause(paused); }); });
 }
 
 void World::set_focused(bool focused) {
   app_.focused_ = focused;
-  for_each_running(Phase::application_focus, [&](Component* c) { guard(c, "on_application_focus", [&] { c->on_application_focus(focused); }); });
+  for_each_running(Phase::application_focus,
+                   [&](Component* c) { guard(c, "on_application_focus", [&] { c->on_application_focus(focused); }); });
 }
 
 void World::quit() {
   if (app_.quit_requested_) return;
-  for_each_running(Phase::application_quit, [&](Component* c) { guard(c, "on_application_quit", [&] { c->on_application_quit(); }); });
+  for_each_running(Phase::application_quit,
+                   [&](Component* c) { guard(c, "on_application_quit", [&] { c->on_application_quit(); }); });
   app_.quit_requested_ = true;
   prefs_->flush();
 }

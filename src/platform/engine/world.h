@@ -242,7 +242,6 @@ class World : public RefResolver {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   using TagIndex = std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>>;
-  void rekey(GameObject& o);
 
   void register_object(std::unique_ptr<GameObject> object, Transform* parent);
   void place_in_scene(GameObject& o, Scene& scene);
@@ -259,6 +258,7 @@ class World : public RefResolver {
   void turn_off(Component& c);
   void update_dispatch(Component& c);
   void unlist(Component& c);
+  void rekey(GameObject& o);
   void apply_reorders();
   void destroy_now(GameObject& o);
   void destroy_component_now(Component& c);

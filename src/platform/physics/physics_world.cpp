@@ -236,8 +236,9 @@ bool PhysicsWorld::shape_now(const Record& r, physics::Shape& shape, unsigned& r
     const bool changed = revision != r.mesh_revision || mesh.vertices.size() != r.shape.vertices.size() ||
                          mesh.triangles.size() != r.shape.indices.size() || s.x != r.shape.mesh_scale.x ||
                          s.y != r.shape.mesh_scale.y || s.z != r.shape.mesh_scale.z ||
-                         !same_shape(physics::Shape{r.shape.kind, {c.center.x * s.x, c.center.y * s.y, c.center.z * s.z}},
-                                     physics::Shape{r.shape.kind, r.shape.center});
+                         !same_shape(
+                             physics::Shape{r.shape.kind, {c.center.x * s.x, c.center.y * s.y, c.center.z * s.z}},
+                             physics::Shape{r.shape.kind, r.shape.center});
     if (changed) shape = c.make_shape(s);
     return changed;
   }
