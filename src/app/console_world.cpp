@@ -55,13 +55,23 @@ std::vector<kit::CharacterDamage*> living_soldiers(engine::World& world) {
   return out;
 }
 
+// The object at a path; a bare name used by several objects (each level has
+// its Soldier1) means the shown one, as a player sees only the shown level.
+engine::GameObject* find_for_console(engine::World& world, const std::string& path) {
+  engine::GameObject* found = world.find_object(path);
+  if (found && !found->active_in_hierarchy() && path.find('/') == std::string::npos)
+    for (engine::GameObject* o : world.all_objects())
+      if (o->name() == path && o->active_in_hierarchy() && !o->destroyed()) return o;
+  return found;
+}
+
 }  // namespace
 
 Answer Console::transform(std::string_view, const Args& args) {
   constexpr const char* usage = "usage: transform PATH [position|rotation|forward [X Y Z]]";
   if (args.size() < 2 || args.size() == 4 || args.size() == 5 || args.size() > 6) return error(usage);
   const std::string& path = args[1].text;
-  engine::GameObject* object = world_.find_object(path);
+  engine::GameObject* object = find_for_console(world_, path);
   if (!object) return error("no object named " + printable_word(path));
   engine::Transform& t = object->transform();
   const std::string who = printable_word(path);
@@ -107,7 +117,7 @@ Answer Console::damage(std::string_view, const Args& args) {
   if (args[1].text == "all") {
     targets = living_soldiers(world_);
   } else {
-    engine::GameObject* object = world_.find_object(args[1].text);
+    engine::GameObject* object = find_for_console(world_, args[1].text);
     if (!object) return error("no object named " + printable_word(args[1].text));
     auto* c = object->get_component<kit::CharacterDamage>();
     if (!c) return error("object " + printable_word(args[1].text) + " has no CharacterDamage");
