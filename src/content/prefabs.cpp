@@ -57,6 +57,9 @@ bool expand_object(nlohmann::json& object, const Prefabs& prefabs, const std::st
   auto found = prefabs.find(prefab);
   if (found == prefabs.end()) return fail(error, place + ".prefab: no prefab named \"" + prefab + "\"");
 
+  // The placement's own children first; the prefab's are taken as they
+  // are, so a prefab can never copy itself without end.
+  if (!expand_children(object, prefabs, place, error)) return false;
   nlohmann::json copy = found->second;
   for (const auto& [key, value] : object.items()) {
     if (key == "prefab") continue;
@@ -74,7 +77,7 @@ bool expand_object(nlohmann::json& object, const Prefabs& prefabs, const std::st
     }
   }
   object = std::move(copy);
-  return expand_children(object, prefabs, place, error);
+  return true;
 }
 
 }  // namespace
