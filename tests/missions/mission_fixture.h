@@ -82,7 +82,9 @@ class MissionScene : public ::testing::Test {
   // Kills every soldier of the shown level and, in mission 1, blows up the drum.
   void clear_mission(int m) {
     EXPECT_NE(run("damage all 100000"), "damage 0 hit 0 killed");
-    if (m == 1) EXPECT_EQ(run("call ExplosiveObject.ApplyDamage 100"), "ok");
+    if (m == 1) {
+      EXPECT_EQ(run("call ExplosiveObject.ApplyDamage 100"), "ok");
+    }
   }
 
   std::unique_ptr<engine::World> world;

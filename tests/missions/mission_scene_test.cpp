@@ -115,8 +115,11 @@ TEST_F(MissionScene, MissionEightIsNotClearedAtThirteenKillsAndIsAtTheFourteenth
   world->run_frames(2);
   EXPECT_EQ(lm().Enemy_count, 13);
   EXPECT_FALSE(cleared_flag());
+  // Two hits in the frame of its death count one kill.
   EXPECT_EQ(run("damage " + soldier(8, 14) + " 100000"), "damage 1 hit 1 killed");
+  EXPECT_EQ(run("damage " + soldier(8, 14) + " 100000"), "damage 1 hit 0 killed");
   world->run_frames(1);
+  EXPECT_EQ(lm().Enemy_count, 14);
   EXPECT_TRUE(cleared_flag());
   // Kills past the target only move the counter and its text.
   run("damage " + soldier(8, 15) + " 100000");
