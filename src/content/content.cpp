@@ -58,13 +58,12 @@ void build_menu(engine::World& world, engine::Scene& scene, const std::filesyste
   if (auto* service = world.subsystem<ads::AdsService>()) ads::place_ad_object(world, scene, service->settings());
 }
 
-const Prefabs& game_prefabs(engine::World& world) {
-  static std::once_flag once;
-  static Prefabs prefabs;
-  std::call_once(once, [&world] {
-    std::string error;
-    if (!load_prefabs(data_dir() / "prefabs", prefabs, &error)) world.log().error("Prefabs not loaded: " + error);
-  });
+// The prefabs of the level files, read with every build of the mission
+// scene, so an edited prefab needs no rebuild either.
+Prefabs read_prefabs(engine::World& world, const std::filesystem::path& data) {
+  Prefabs prefabs;
+  std::string error;
+  if (!load_prefabs(data / "prefabs", prefabs, &error)) world.log().error("Prefabs not loaded: " + error);
   return prefabs;
 }
 
@@ -74,36 +73,8 @@ bool level_failed(engine::World& world, const std::string& message, std::string*
   return false;
 }
 
-bool load_level_file(engine::World& world, engine::Transform& parent, const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return level_failed(world, name + ": no such file", nullptr);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return load_level_text(world, text.str(), name, parent);
-}
-
-// The mission scene: the controllers, the player and the screens from
-// missions.json, then each mission's level file under its hidden slot
-// Levels/MissionN, then the ad object.
-void build_missions(engine::World& world, engine::Scene& scene, const std::filesystem::path& data) {
-  if (!engine::load_scene_file(world, scene, data / "scenes" / "missions.json")) return;
-  for (int m = 1; m <= kMissions; ++m) {
-    const std::string slot_name = "Levels/Mission" + std::to_string(m);
-    engine::GameObject* slot = world.find_object(slot_name);
-    if (!slot) {
-      world.log().error("missions.json: no level slot " + slot_name);
-      continue;
-    }
-    load_level_file(world, slot->transform(), data / "levels" / ("mission" + std::to_string(m) + ".json"));
-  }
-  if (auto* service = world.subsystem<ads::AdsService>()) ads::place_ad_object(world, scene, service->settings());
-}
-
-}  // namespace
-
-bool load_level_text(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
-                     std::string* error) {
+bool load_level(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
+                const Prefabs& prefabs, std::string* error) {
   const std::string name(source);
   nlohmann::json root;
   try {
@@ -115,8 +86,43 @@ bool load_level_text(engine::World& world, std::string_view text, std::string_vi
     return level_failed(world, name + ": nested deeper than " + std::to_string(platform::kMaxJsonDepth) + " levels",
                         error);
   std::string problem;
-  if (!expand_prefabs(root, game_prefabs(world), name, &problem)) return level_failed(world, problem, error);
+  if (!expand_prefabs(root, prefabs, name, &problem)) return level_failed(world, problem, error);
   return engine::load_scene_json(world, root, name, error, &parent);
+}
+
+bool load_level_file(engine::World& world, engine::Transform& parent, const std::filesystem::path& file,
+                     const Prefabs& prefabs) {
+  const std::string name = file.filename().string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return level_failed(world, name + ": no such file", nullptr);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return load_level(world, text.str(), name, parent, prefabs, nullptr);
+}
+
+// The mission scene: the controllers, the player and the screens from
+// missions.json, then each mission's level file under its hidden slot
+// Levels/MissionN, then the ad object.
+void build_missions(engine::World& world, engine::Scene& scene, const std::filesystem::path& data) {
+  if (!engine::load_scene_file(world, scene, data / "scenes" / "missions.json")) return;
+  const Prefabs prefabs = read_prefabs(world, data);
+  for (int m = 1; m <= kMissions; ++m) {
+    const std::string slot_name = "Levels/Mission" + std::to_string(m);
+    engine::GameObject* slot = world.find_object(slot_name);
+    if (!slot) {
+      world.log().error("missions.json: no level slot " + slot_name);
+      continue;
+    }
+    load_level_file(world, slot->transform(), data / "levels" / ("mission" + std::to_string(m) + ".json"), prefabs);
+  }
+  if (auto* service = world.subsystem<ads::AdsService>()) ads::place_ad_object(world, scene, service->settings());
+}
+
+}  // namespace
+
+bool load_level_text(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
+                     std::string* error) {
+  return load_level(world, text, source, parent, read_prefabs(world, data_dir()), error);
 }
 
 std::filesystem::path data_dir() {

@@ -28,7 +28,7 @@ bool load_links(engine::World& world, const std::filesystem::path& file);
 
 // Loads one mission level file's text under `parent` (its slot in the
 // mission scene), with the prefab placements expanded (content/prefabs.h)
-// from data/prefabs, read once per process. Like every scene load, a failure
+// from data/prefabs. Like every scene load, a failure
 // leaves `parent` as it was, logs "Scene data not loaded: " and the message
 // naming `source` and the place, and returns false.
 bool load_level_text(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,

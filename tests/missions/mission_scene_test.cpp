@@ -4,6 +4,12 @@
 // the kit hooks' kills, drum, health bar, starting weapon and icon.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "mission_fixture.h"
 #include "platform/kit/character_damage.h"
 #include "platform/kit/player_body.h"
@@ -342,6 +348,46 @@ TEST_F(MissionScene, TheMissionClockRunsWhilePlayingAndStopsOnPauseAndClear) {
   const std::string at_clear = run("get GameController.levelTime");
   wait(10);
   EXPECT_EQ(run("get GameController.levelTime"), at_clear);
+}
+
+}  // namespace
+}  // namespace test
+
+namespace test {
+namespace {
+
+// A copy of the data folder with one level file broken.
+class BrokenLevel : public MissionScene {
+ protected:
+  void SetUp() override {
+    data = std::filesystem::temp_directory_path() / ("longshot_broken_level_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::copy(LONGSHOT_SOURCE_DIR "/data", data, std::filesystem::copy_options::recursive);
+    std::ofstream(data / "levels" / "mission3.json") << R"({"objects": [{"prefab": "soldir", "name": "S"}]})";
+    const char* old = std::getenv("LONGSHOT_DATA_DIR");
+    old_data = old ? old : "";
+    ::setenv("LONGSHOT_DATA_DIR", data.c_str(), 1);
+    MissionScene::SetUp();
+  }
+  void TearDown() override {
+    if (old_data.empty()) ::unsetenv("LONGSHOT_DATA_DIR");
+    else ::setenv("LONGSHOT_DATA_DIR", old_data.c_str(), 1);
+    std::filesystem::remove_all(data);
+  }
+  std::filesystem::path data;
+  std::string old_data;
+};
+
+TEST_F(BrokenLevel, LeavesItsSlotEmptyAndTheOtherMissionsPlayable) {
+  start(3);
+  EXPECT_EQ(log_count("Scene data not loaded: mission3.json: objects[0].prefab: no prefab named \"soldir\""), 1);
+  EXPECT_EQ(world->find_object("Levels/Mission3")->transform().child_count(), 0u);
+  EXPECT_EQ(log_count("level Levels/Mission3 has no child named \"PlayerPosition\""), 1);
+  EXPECT_TRUE(shown("Levels/Mission3"));
+  start(2);
+  clear_mission(2);
+  wait(kHandled);
+  EXPECT_TRUE(shown("Canvas/Level_ClearedDialodge"));
 }
 
 }  // namespace
