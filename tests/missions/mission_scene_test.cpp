@@ -392,3 +392,22 @@ TEST_F(BrokenLevel, LeavesItsSlotEmptyAndTheOtherMissionsPlayable) {
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+TEST_F(MissionScene, PauseRatePanelAndLeavingTheMissionAskForAFullScreenAd) {
+  for (const char* handler : {"Pause", "NOtNow", "restart", "next", "Menu"}) {
+    SCOPED_TRACE(handler);
+    SetUp();  // a fresh application each time
+    start(2);
+    wait(6);  // the networks have their ads loaded
+    ASSERT_EQ(run("get AdManager.isAdShow"), "AdManager.isAdShow = false");
+    EXPECT_EQ(run(std::string("call GameController.") + handler), "ok");
+    world->run_frames(3);  // the video network reports the start of its ad a frame later
+    EXPECT_EQ(run("get AdManager.isAdShow"), "AdManager.isAdShow = true");
+  }
+}
+
+}  // namespace
+}  // namespace test
