@@ -405,7 +405,7 @@ TEST_F(MissionScene, PauseRatePanelAndLeavingTheMissionAskForAFullScreenAd) {
     ASSERT_EQ(run("get AdManager.isAdShow"), "AdManager.isAdShow = false");
     EXPECT_EQ(run(std::string("call GameController.") + handler), "ok");
     world->run_frames(3);  // the video network reports the start of its ad a frame later
-    EXPECT_EQ(run("get AdManager.isAdShow"), "AdManager.isAdShow = true");
+    EXPECT_EQ(run("get AdManager.isAdShow"), "AdManager.isAdShow = true") << log_text();
   }
 }
 
