@@ -13,7 +13,6 @@ namespace app {
 namespace {
 
 using Answer = std::vector<std::string>;
-using engine::codec::format_float;
 
 Answer error(std::string text) { return {"error: " + std::move(text)}; }
 

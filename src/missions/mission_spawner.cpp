@@ -7,10 +7,17 @@ constexpr const char* kSpawnCall = "SpawnNPC";
 }  // namespace
 
 void MissionSpawner::describe(engine::TypeBuilder<MissionSpawner>& t) {
-  t.optional_field("soldiers", &MissionSpawner::soldiers).field("spawnedCount", &MissionSpawner::spawnedCount);
+  t.optional_field("soldiers", &MissionSpawner::soldiers)
+      .field("spawnedCount", &MissionSpawner::spawnedCount)
+      .routine("SpawnAll", &MissionSpawner::SpawnAll);
 }
 
-void MissionSpawner::on_start() {
+void MissionSpawner::on_start() { start_routine(SpawnAll(), "SpawnAll"); }
+
+engine::Routine MissionSpawner::SpawnAll() {
+  // A frame later: the soldiers, shown with their level in this frame, have
+  // all started, and the level's navigation mesh is in place.
+  co_await engine::next_frame();
   std::vector<engine::GameObject*> targets;
   for (auto& s : soldiers)
     if (engine::GameObject* o = s.get()) targets.push_back(o);

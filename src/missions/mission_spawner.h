@@ -1,7 +1,8 @@
 #pragma once
 // Starts a mission's soldiers: when its level is shown (the mission starts),
-// calls `SpawnNPC` on every soldier in `soldiers`, or on every child of its
-// own object when the list is empty. A soldier whose behaviour has no
+// and one frame later so that every soldier has started, calls `SpawnNPC` on
+// every soldier in `soldiers`, or on every child of its own object when the
+// list is empty. A soldier whose behaviour has no
 // `SpawnNPC` is left as it is.
 #include <vector>
 
@@ -18,6 +19,9 @@ class MissionSpawner : public engine::Component {
 
   static void describe(engine::TypeBuilder<MissionSpawner>& t);
   void on_start() override;
+
+ private:
+  engine::Routine SpawnAll();
 };
 
 }  // namespace missions
