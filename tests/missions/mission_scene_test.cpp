@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "mission_fixture.h"
 #include "platform/kit/character_damage.h"
@@ -44,6 +45,27 @@ TEST_P(EveryMission, LoadsAloneAndIsClearedByKillingItsSoldiers) {
   EXPECT_NEAR(player.position().z, spot.position().z, 1e-4f);
   EXPECT_NEAR(engine::Vector3::distance(player.forward(), spot.forward()), 0, 1e-4f);
   EXPECT_TRUE(world->service<engine::NavigationWorld>().has_mesh()) << log_text();
+  // Every soldier stands on the level's navigation mesh, ready for its
+  // behaviour, and so does every waypoint, post and patrol point.
+  for (engine::NavMeshAgent* agent : world->find_components<engine::NavMeshAgent>())
+    EXPECT_TRUE(agent->is_on_nav_mesh()) << agent->game_object().path();
+  const navigation::NavMesh& mesh = *world->service<engine::NavigationWorld>().mesh();
+  const std::string level = "Levels/Mission" + std::to_string(c.mission);
+  std::vector<engine::Transform*> points;
+  std::function<void(engine::Transform&)> leaves = [&](engine::Transform& t) {
+    if (t.child_count() == 0) points.push_back(&t);
+    for (engine::Transform* child : t.children()) leaves(*child);
+  };
+  for (const char* group : {"/Waypoints", "/Posts", "/PatrolPoints"})
+    for (engine::Transform* child : world->find_object(level + group)->transform().children()) leaves(*child);
+  EXPECT_GT(points.size(), 4u);
+  for (engine::Transform* t : points) {
+    const engine::Vector3 p = t->position();
+    bool over = false;
+    navigation::Vec3 found;
+    EXPECT_TRUE(mesh.nearest_point({p.x, p.y, p.z}, {0.5f, 1.0f, 0.5f}, &found, &over) && over)
+        << t->game_object().path();
+  }
 
   // Enough soldiers for the target with some to spare, and the display says how many.
   const int soldiers = static_cast<int>(world->find_components<kit::CharacterDamage>().size());
