@@ -6,13 +6,11 @@
 #include "ads/ad_manager.h"
 #include "platform/kit/weapon_behavior.h"
 #include "platform/kit/weapon_inventory.h"
+#include "profile/profile_keys.h"
 #include "progression/gamemanager.h"
 #include "progression/links.h"
-#include "progression/profile_keys.h"
 
 namespace missions {
-
-namespace profile = progression::profile;
 
 namespace {
 

@@ -5,11 +5,9 @@
 
 #include "missions/game_controller.h"
 #include "platform/navigation/nav_agent.h"
-#include "progression/profile_keys.h"
+#include "profile/profile_keys.h"
 
 namespace missions {
-
-namespace profile = progression::profile;
 
 namespace {
 

@@ -6,11 +6,9 @@
 #include "platform/kit/player_body.h"
 #include "platform/kit/weapon_behavior.h"
 #include "platform/kit/weapon_inventory.h"
-#include "progression/profile_keys.h"
+#include "profile/profile_keys.h"
 
 namespace missions {
-
-namespace profile = progression::profile;
 
 namespace {
 constexpr int kScorePerKill = 5;
