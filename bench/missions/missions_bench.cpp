@@ -57,6 +57,21 @@ BENCHMARK(BM_LoadMission)
     ->ArgNames({"mission", "warm"})
     ->Unit(benchmark::kMillisecond);
 
+// As the mission start does it: the request comes in the menu, whose scene
+// (with its cutscenes) is unloaded on the way.
+void BM_LoadMissionFromMenu(benchmark::State& state) {
+  auto world = make_world(static_cast<int>(state.range(0)));
+  load_and_first_frame(*world);  // a warm cache
+  for (auto _ : state) {
+    state.PauseTiming();
+    world->scenes().load_now(0);
+    world->run_frames(2);
+    state.ResumeTiming();
+    load_and_first_frame(*world);
+  }
+}
+BENCHMARK(BM_LoadMissionFromMenu)->Arg(1)->Arg(8)->ArgNames({"mission"})->Unit(benchmark::kMillisecond);
+
 void BM_MissionFrameAtRest(benchmark::State& state) {
   auto world = make_world(static_cast<int>(state.range(0)));
   load_and_first_frame(*world);
