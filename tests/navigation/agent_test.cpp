@@ -108,6 +108,41 @@ TEST(NavMeshAgentScene, StopHoldsAndTimeScaleZeroFreezes) {
   EXPECT_GT(flat_distance(a.transform().position(), held), 1.0f);
 }
 
+// What game code does to a walking agent, and how far it walks in the
+// second after.
+TEST(NavMeshAgentScene, ChangesMidWalkTakeEffect) {
+  struct Case {
+    const char* name;
+    std::function<void(NavMeshAgent&)> change;
+    float min_walked, max_walked;
+  };
+  for (const Case& c : {
+           Case{"stopped, hidden and shown stays stopped",
+                [](NavMeshAgent& a) {
+                  a.stop();
+                  a.game_object().set_active(false);
+                  a.game_object().set_active(true);
+                },
+                0, 0.01f},
+           Case{"a speed change walks at the new speed", [](NavMeshAgent& a) { a.speed = 1; }, 0.8f, 1.2f},
+       }) {
+    auto world = make_world([](World& w) {
+      level(w);
+      agent(w, "Soldier", {15, 0, -15});
+    });
+    auto& a = *world->find_object("Soldier")->get_component<NavMeshAgent>();
+    ASSERT_TRUE(a.set_destination({15, 0, 15})) << c.name;
+    world->run_frames(60);
+    c.change(a);
+    world->run_frames(60);  // braking or speeding to the new pace
+    Vector3 from = a.transform().position();
+    world->run_frames(60);
+    float walked = flat_distance(a.transform().position(), from);
+    EXPECT_GE(walked, c.min_walked) << c.name;
+    EXPECT_LE(walked, c.max_walked) << c.name;
+  }
+}
+
 TEST(NavMeshAgentScene, AgentAwayFromTheMeshSaysSoAndStaysPut) {
   auto world = make_world([](World& w) {
     level(w);
