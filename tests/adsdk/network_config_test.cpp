@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/adsdk/ad_networks.h"
 #include "platform/adsdk/json_check.h"
 #include "sdk_fixture.h"
