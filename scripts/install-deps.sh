@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # compilers and build tools
-  g++ make cmake pkg-config git
+  g++ make cmake pkg-config git lld
   # engine libraries
   libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libspdlog-dev libfmt-dev libglm-dev libstb-dev
