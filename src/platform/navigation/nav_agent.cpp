@@ -16,6 +16,8 @@ Vector3 to_engine(physics::Vec3 v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
+// ---- NavMeshAgent -------------------------------------------------------------
+
 NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
     : Component(o),
       speed(o.speed),
@@ -43,13 +45,6 @@ void NavMeshAgent::on_destroy() {
   if (nav_) nav_->remove(*this);
   nav_ = nullptr;
 }
-
-// ---- NavMeshLevel -------------------------------------------------------------
-
-void NavMeshLevel::on_enable() { world().service<NavigationWorld>().levels_changed(); }
-void NavMeshLevel::on_disable() { world().service<NavigationWorld>().levels_changed(); }
-
-// ---- NavMeshAgent -------------------------------------------------------------
 
 navigation::Crowd* NavMeshAgent::crowd() const {
   if (!nav_) return nullptr;
@@ -134,6 +129,11 @@ void NavMeshAgent::describe(TypeBuilder<NavMeshAgent>& t) {
       .method("resume", &NavMeshAgent::resume)
       .method("stop", &NavMeshAgent::stop);
 }
+
+// ---- NavMeshLevel -------------------------------------------------------------
+
+void NavMeshLevel::on_enable() { world().service<NavigationWorld>().levels_changed(); }
+void NavMeshLevel::on_disable() { world().service<NavigationWorld>().levels_changed(); }
 
 // ---- NavigationWorld ----------------------------------------------------------
 

@@ -230,6 +230,10 @@ std::unique_ptr<NavMesh> NavMesh::from_data(const std::vector<uint8_t>& bytes, c
 }
 
 std::unique_ptr<NavMesh> NavMesh::combine(const std::vector<const NavMesh*>& parts, std::string* error) {
+  if (parts.empty()) {
+    if (error) *error = "no navigation meshes to combine";
+    return nullptr;
+  }
   std::vector<std::vector<uint8_t>> tiles;
   std::vector<int> layers;
   std::map<std::pair<int, int>, int> taken;  // tiles so far in each place
@@ -239,10 +243,6 @@ std::unique_ptr<NavMesh> NavMesh::combine(const std::vector<const NavMesh*>& par
       layers.push_back(taken[{h->x, h->y}]++);
       tiles.push_back(tile);
     }
-  if (parts.empty()) {
-    if (error) *error = "no navigation meshes to combine";
-    return nullptr;
-  }
   std::unique_ptr<Impl> impl = build(std::move(tiles), layers, parts.front()->settings(), error);
   if (!impl) return nullptr;
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
