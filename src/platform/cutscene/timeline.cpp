@@ -5,6 +5,8 @@
 #include <fstream>
 #include <initializer_list>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/field_codec.h"
 #include "platform/json_limits.h"
 
