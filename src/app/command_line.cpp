@@ -50,6 +50,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   auto* frames_option =
       cli.add_option("--frames", frames, "Run N frames without a script, then print a summary")->type_name("N");
   cli.add_flag("--quiet", options.quiet, "Do not copy log lines to standard error");
+  auto* bench = cli.add_option("--bench", "Run a benchmark and print its figures (soldiers)")->type_name("NAME");
+  int count = 0;
+  auto* count_option = cli.add_option("--count", count, "The benchmark's size (soldiers: 10 to 10000 or more)")
+                           ->type_name("N")
+                           ->needs(bench);
   frames_option->excludes(script);
 
   try {
@@ -75,6 +80,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   if (*frames_option) {
     if (frames < 0) return fail("--frames: expected a number of frames of 0 or more");
     options.frames = frames;
+  }
+  if (*bench) options.bench = bench->as<std::string>();
+  if (*count_option) {
+    if (count < 1) return fail("--count: expected a number of 1 or more");
+    options.count = count;
   }
   if (*script) {
     options.script = script->as<std::string>();
