@@ -151,6 +151,11 @@ GameObject& make_player(World& w) {
   walker.capsule.reset(&capsule);
   walker.set_enabled(false);
   player.add_component<CirclingPlayer>();
+  // Navigation steers by distance to the main camera, as in the game.
+  GameObject& eye = w.create_object("Main Camera", &player.transform());
+  eye.set_tag("MainCamera");
+  eye.transform().set_local_position({0, kEye, 0});
+  eye.add_component<Camera>();
   return player;
 }
 

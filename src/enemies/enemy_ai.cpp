@@ -38,7 +38,16 @@ void EnemyAI::on_start() {
 void EnemyAI::on_update() {
   if (isshooting) return;
   anim->set_bool("walk", true);
-  if (!agent->path_pending() && agent->remaining_distance() < kNextPointDistance) GotoNextPoint();
+  if (!agent->path_pending() && !surely_farther(kNextPointDistance) && agent->remaining_distance() < kNextPointDistance)
+    GotoNextPoint();
+}
+
+// A path is never shorter than the straight line to its end, so a soldier
+// that far from its destination needs no walk along the path to know that
+// more than `distance` is left. (Without a path the remaining distance is 0.)
+bool EnemyAI::surely_farther(float distance) const {
+  if (!agent->has_path()) return false;
+  return (agent->destination() - agent->transform().position()).sqr_length() >= distance * distance;
 }
 
 // ---- movement and animation ----

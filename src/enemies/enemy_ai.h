@@ -179,6 +179,7 @@ class EnemyAI : public engine::Component, public kit::NpcAimSource {
   void alert();
   void play_once(engine::AudioSource& source, const std::vector<engine::AssetRef<engine::AudioClip>>& clips);
   bool agent_has_path() const;
+  bool surely_farther(float distance) const;
 };
 
 }  // namespace enemies
