@@ -62,8 +62,11 @@ TEST_F(Crowd, NearAgentsMoveEveryFrameFarOnesInTurnsAndAllArrive) {
   for (size_t i = 0; i < agents.size(); ++i) {
     SCOPED_TRACE(agents[i]->name());
     const float from_camera = std::fabs(agents[i]->transform().position().x + 90);
-    if (from_camera < 35) EXPECT_EQ(moved[i], 80);
-    if (from_camera > 45) EXPECT_EQ(moved[i], 10) << "one frame in eight";
+    if (from_camera < 35) {
+      EXPECT_EQ(moved[i], 80);
+    } else if (from_camera > 45) {
+      EXPECT_EQ(moved[i], 10) << "one frame in eight";
+    }
   }
   world->run_seconds(5);
   for (NavMeshAgent* a : agents) EXPECT_LT(a->remaining_distance(), 0.5f) << a->name();
