@@ -212,11 +212,13 @@ enemies::EnemyAI& make_soldier(World& w, int index, Vector3 at, const std::vecto
   ai.attackedTime = -100;  // not under attack
   ai.spawnTime = -100;     // perceiving from the first frame
   // The closed route 0, 1, 2, 3, 2, 1: back and forth over the four waypoints.
-  for (int k : {0, 1, 2, 3, 2, 1}) {
+  std::vector<Transform*> marks;
+  for (const Vector3& at : waypoints) {
     GameObject& p = w.create_object("W");
-    p.transform().set_position(waypoints[size_t(k)]);
-    ai.points.emplace_back(&p.transform());
+    p.transform().set_position(at);
+    marks.push_back(&p.transform());
   }
+  for (int k : {0, 1, 2, 3, 2, 1}) ai.points.emplace_back(marks[size_t(k)]);
   return ai;
 }
 
