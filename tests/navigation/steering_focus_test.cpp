@@ -62,9 +62,9 @@ TEST_F(Crowd, NearAgentsMoveEveryFrameFarOnesInTurnsAndAllArrive) {
   for (size_t i = 0; i < agents.size(); ++i) {
     SCOPED_TRACE(agents[i]->name());
     const float from_camera = std::fabs(agents[i]->transform().position().x + 90);
-    if (from_camera < 35) {
+    if (from_camera < 25) {
       EXPECT_EQ(moved[i], 80);
-    } else if (from_camera > 45) {
+    } else if (from_camera > 35) {
       EXPECT_EQ(moved[i], 10) << "one frame in eight";
     }
   }

@@ -36,7 +36,7 @@ enum class Avoidance { sampled, cheap };
 struct SteeringFocus {
   bool enabled = false;
   Vec3 point;
-  float near_range = 40;  // metres
+  float near_range = 30;  // metres
   int far_every = 8;      // updates per turn of a far agent
 };
 

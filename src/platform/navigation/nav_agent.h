@@ -100,7 +100,7 @@ class NavigationWorld : public Subsystem {
   // camera are steered in turns (see navigation::SteeringFocus) instead of
   // all at a lower rate; without a main camera the rule above holds.
   int focus_steering_above = 500;
-  float near_range = 40;  // metres from the main camera
+  float near_range = 30;  // metres from the main camera
 
   // Bakes (or loads) the mesh of the active scene now and places the agents.
   bool bake();
