@@ -178,3 +178,29 @@ TEST(SoldierRoutines, FootstepsFollowTheRunPaceAndStopWhileStanding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoldierRoutines, AShotNearASoldierOnWatchIsHeardAndAnsweredWithFire) {
+  // Its back to the player, 12 m away: it cannot see the player, only hear it.
+  Yard yard({.soldier_at = {0.5f, 0, 12}, .facing = {0.5f, 0, 40}});
+  auto& s = yard.soldier();
+  s.factionNum = 2;
+  s.standWatch = true;
+  s.searchMask = kAllLayers;
+  yard.gun().damage = 5;
+  yard.seconds(1);
+  s.SpawnNPC();
+  yard.seconds(3);
+  EXPECT_EQ(yard.gun().shotsFired, 0) << "the player behind it is not seen";
+  const float health = yard.body().hitPoints;
+  yard.input().press("Fire1");
+  yard.step(2);
+  yard.input().release("Fire1");
+  yard.seconds(4);
+  EXPECT_TRUE(s.heardPlayer || s.timeout > 0);
+  EXPECT_GT(yard.gun().shotsFired, 0);
+  EXPECT_LT(yard.body().hitPoints, health) << "it fired back and hit";
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// A scripted player for tuning the soldiers: it walks towards the nearest
+// living soldier, looks at its chest and holds the fire button once it is
+// within `fire_range`, until it dies or the time is up. What it took is
+// what the soldiers made of it.
+namespace engine {
+class World;
+}
+
+namespace app {
+
+struct FightResult {
+  bool hit = false;     // took damage at least once
+  bool killed = false;  // died (health 1 or below)
+  float damage = 0;     // health lost in all
+  int soldiers_killed = 0;
+  double seconds = 0;   // game time the fight lasted
+};
+
+struct FightOptions {
+  double seconds = 60;     // of game time at most
+  float fire_range = 45;   // metres
+  float stop_range = 12;   // it stops walking this close to its target
+};
+
+// Drives the player of the world's current scene (its PlayerBody, walker and
+// main camera) against the shown soldiers.
+FightResult run_fight(engine::World& world, const FightOptions& options = {});
+
+}  // namespace app
