@@ -172,11 +172,16 @@ class EnemyAI : public engine::Component, public kit::NpcAimSource {
 
   // Shared pieces of the routines.
   bool watch_check();
+  bool patrol_move(engine::Vector3 w);
   void switch_off_player_collisions();
   void stop_and_stand();
   void follow_the_player();
   void taunt();
   void alert();
+  bool keep_target();
+  bool chase(float d);
+  bool engage(float d);
+  void search_or_give_up();
   void play_once(engine::AudioSource& source, const std::vector<engine::AssetRef<engine::AudioClip>>& clips);
   bool agent_has_path() const;
   bool surely_farther(float distance) const;

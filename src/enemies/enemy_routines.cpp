@@ -136,26 +136,31 @@ Routine EnemyAI::Patrol() {
       continue;
     }
 
-    if (orderedMove && followPlayer) {
-      speedAmt = walkOnPatrol ? walkSpeed : runSpeed;
-      TravelToPoint(w);
-    } else if (orderedMove) {
-      if (Vector3::distance(myTransform->position(), startPosition) > pickNextDestDist) {
-        speedAmt = runSpeed;
-        TravelToPoint(startPosition);
-      } else {
-        stop_and_stand();
-        start_routine(StandWatch(), "StandWatch");
-        co_return;
-      }
-    } else if (followPlayer) {
-      follow_the_player();
-    } else {
-      speedAmt = walkOnPatrol ? walkSpeed : runSpeed;
-      TravelToPoint(w);
+    if (!patrol_move(w)) {
+      start_routine(StandWatch(), "StandWatch");
+      co_return;
     }
     co_await wait_seconds(kCycle);
   }
+}
+
+// The movement step of a patrol cycle towards waypoint position w; false
+// when an ordered soldier is back at its post and should stand watch.
+bool EnemyAI::patrol_move(Vector3 w) {
+  if (orderedMove && !followPlayer) {
+    if (Vector3::distance(myTransform->position(), startPosition) <= pickNextDestDist) {
+      stop_and_stand();
+      return false;
+    }
+    speedAmt = runSpeed;
+    TravelToPoint(startPosition);
+  } else if (followPlayer && !orderedMove) {
+    follow_the_player();
+  } else {
+    speedAmt = walkOnPatrol ? walkSpeed : runSpeed;
+    TravelToPoint(w);
+  }
+  return true;
 }
 
 Routine EnemyAI::StandWatch() {
@@ -190,86 +195,100 @@ Routine EnemyAI::StandWatch() {
 Routine EnemyAI::AttackTarget() {
   for (;;) {
     if (time().time_since_level_load() < kSceneSettle) co_await wait_seconds(kSceneSettle);
-    const bool soldier_gone = TargetAIComponent && !TargetAIComponent->is_active_and_enabled() && !huntPlayer;
-    if (!target || soldier_gone) {
-      heardPlayer = false;
-      timeout = 0;
-      damaged = false;
-      TargetAIComponent.reset();
-      if (!target) co_return;
-    }
+    if (!keep_target()) co_return;
     taunt();
     alert();
     const float d = Vector3::distance(myTransform->position(), target->position());
-
-    bool dropped = false;
-    if (huntPlayer) {
-      target.reset(&playerObj->transform());
-      speedAmt = runSpeed;
-      TravelToPoint(playerObj->transform().position());
-    } else {
-      if (heardPlayer && (target_is_player_body() || target_is_lean_point())) {
-        speedAmt = runSpeed;
-        SearchTarget();
-      }
-      if (d > attackRangeAmt) {
-        target.reset();
-        speedAmt = walkSpeed;
-        dropped = true;
-      }
-    }
+    const bool dropped = chase(d);
     if (pursueTarget) {
       lastVisibleTargetPosition = FPSWalker->leanObj->transform().position();
-    } else if (dropped) {
+    } else if (dropped) {  // out of range: the cycle ends here
       co_await wait_seconds(kCycle);
       continue;
     } else {
       lastVisibleTargetPosition = aim_point();
     }
-
     CanSeeTarget();
     if (targetVisible) {
-      timeout = now() + kAlertSeconds;
-      if (d <= shootRange) {
-        if (!turning) start_routine(RotateTowards(lastVisibleTargetPosition, kTurnSpeed, kTurnSeconds, true),
-                                    "RotateTowards");
-        speedAmt = 0;
-        SetSpeed(0);
-        agent->speed = 0;
-      } else if (!huntPlayer) {
-        SearchTarget();
-      }
-      speedAmt = runSpeed;
-      Vector3 to_aim = lastVisibleTargetPosition - eye_point();
-      to_aim.y = 0;
-      const float a = Vector3::angle(myTransform->forward(), to_aim);
-      if (d < shootRange && a < shootAngle) {
-        if (attackFinished) {
-          RoutineHandle shot = start_routine(Shoot(), "Shoot");
-          co_await shot;
-          co_await wait_seconds(kCycle);
-          continue;
-        }
-        speedAmt = 0;
-        SetSpeed(0);
-        agent->stop();
+      if (engage(d)) {
+        RoutineHandle shot = start_routine(Shoot(), "Shoot");
+        co_await shot;
       }
     } else if (!huntPlayer && attackFinished) {
-      if (now() < timeout) {
-        speedAmt = runSpeed;
-        SetSpeed(runSpeed);
-        SearchTarget();
-      } else {  // give up
-        alertTaunt = false;
-        heardPlayer = false;
-        speedAmt = 0;
-        SetSpeed(0);
-        agent->stop();
-        target.reset();
-      }
+      search_or_give_up();
     }
     co_await wait_seconds(kCycle);
   }
+}
+
+// Step 2 of an attack cycle: false when there is no target (the attack ends).
+bool EnemyAI::keep_target() {
+  const bool soldier_gone = TargetAIComponent && !TargetAIComponent->is_active_and_enabled() && !huntPlayer;
+  if (target && !soldier_gone) return true;
+  heardPlayer = false;
+  timeout = 0;
+  damaged = false;
+  TargetAIComponent.reset();
+  return bool(target);
+}
+
+// Runs after the target; true when it was dropped for being out of range.
+bool EnemyAI::chase(float d) {
+  if (huntPlayer) {
+    target.reset(&playerObj->transform());
+    speedAmt = runSpeed;
+    TravelToPoint(playerObj->transform().position());
+    return false;
+  }
+  if (heardPlayer && (target_is_player_body() || target_is_lean_point())) {
+    speedAmt = runSpeed;
+    SearchTarget();
+  }
+  if (d <= attackRangeAmt) return false;
+  target.reset();
+  speedAmt = walkSpeed;
+  return true;
+}
+
+// The target is seen at distance d: within the shoot range the soldier stops
+// and turns to it; true when it faces it closely enough to fire now.
+bool EnemyAI::engage(float d) {
+  timeout = now() + kAlertSeconds;
+  if (d <= shootRange) {
+    if (!turning)
+      start_routine(RotateTowards(lastVisibleTargetPosition, kTurnSpeed, kTurnSeconds, true), "RotateTowards");
+    speedAmt = 0;
+    SetSpeed(0);
+    agent->speed = 0;
+  } else if (!huntPlayer) {
+    SearchTarget();
+  }
+  speedAmt = runSpeed;
+  Vector3 to_aim = lastVisibleTargetPosition - eye_point();
+  to_aim.y = 0;
+  // Exactly at the shoot range the soldier turns but does not fire.
+  if (!(d < shootRange && Vector3::angle(myTransform->forward(), to_aim) < shootAngle)) return false;
+  if (attackFinished) return true;
+  speedAmt = 0;
+  SetSpeed(0);
+  agent->stop();
+  return false;
+}
+
+// Not seen: run to where the target is until the timeout, then give up.
+void EnemyAI::search_or_give_up() {
+  if (now() < timeout) {
+    speedAmt = runSpeed;
+    SetSpeed(runSpeed);
+    SearchTarget();
+    return;
+  }
+  alertTaunt = false;
+  heardPlayer = false;
+  speedAmt = 0;
+  SetSpeed(0);
+  agent->stop();
+  target.reset();  // the next cycle ends the attack
 }
 
 Routine EnemyAI::Shoot() {
