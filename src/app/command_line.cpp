@@ -50,9 +50,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   auto* frames_option =
       cli.add_option("--frames", frames, "Run N frames without a script, then print a summary")->type_name("N");
   cli.add_flag("--quiet", options.quiet, "Do not copy log lines to standard error");
-  auto* bench = cli.add_option("--bench", "Run a benchmark and print its figures (soldiers)")->type_name("NAME");
+  auto* bench = cli.add_option("--bench", "Run a benchmark and print its figures (soldiers, fights)")->type_name("NAME");
   int count = 0;
-  auto* count_option = cli.add_option("--count", count, "The benchmark's size (soldiers: 10 to 10000 or more)")
+  auto* count_option = cli.add_option("--count", count, "The benchmark's size: soldiers, or fight trials per mission")
                            ->type_name("N")
                            ->needs(bench);
   frames_option->excludes(script);

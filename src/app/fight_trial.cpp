@@ -3,12 +3,14 @@
 #include <cmath>
 #include <ostream>
 
+#include "content/content.h"
 #include "enemies/enemy_ai.h"
 #include "platform/engine/engine.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/player_body.h"
 #include "platform/kit/player_walker.h"
+#include "profile/profile_keys.h"
 
 namespace app {
 
@@ -47,6 +49,7 @@ FightResult run_fight(World& w, const FightOptions& o) {
   if (!body || !look) return r;
   kit::PlayerWalker* walker = body->game_object().get_component<kit::PlayerWalker>();
   const int soldiers_at_start = int(w.find_components<enemies::EnemyAI>().size());
+  r.fought = soldiers_at_start > 0;
   const float start_health = body->hitPoints;
   float lowest = start_health;
   const double start = w.time().time;
@@ -75,6 +78,42 @@ FightResult run_fight(World& w, const FightOptions& o) {
   r.soldiers_killed = soldiers_at_start - int(w.find_components<enemies::EnemyAI>().size());
   r.seconds = w.time().time - start;
   return r;
+}
+
+int run_fight_bench(int trials, std::ostream& out, std::ostream& err) {
+  constexpr int kMissions = 8;
+  constexpr int kMissionScene = 1;
+  constexpr int kSettleFrames = 120;  // the mission's start-up and the soldiers' spawn
+  for (int mission = 1; mission <= kMissions; ++mission) {
+    int hit = 0, killed = 0, soldiers = 0;
+    float damage = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+      WorldOptions options;
+      options.seed = std::uint64_t(1000 * mission + trial);
+      World world(options);
+      content::install(world);
+      if (!world.scenes().has_scene(kMissionScene)) {
+        err << "longshot: --bench fights: the game has no mission scene\n";
+        return 2;
+      }
+      profile::write(world.prefs(), profile::LevelLoad, mission);
+      world.scenes().load_now(kMissionScene);
+      world.run_frames(kSettleFrames);
+      const FightResult r = run_fight(world);
+      if (!r.fought) {
+        err << "longshot: --bench fights: mission " << mission << " has no player or no soldiers\n";
+        return 2;
+      }
+      hit += r.hit;
+      killed += r.killed;
+      damage += r.damage;
+      soldiers += r.soldiers_killed;
+    }
+    out << "mission=" << mission << " trials=" << trials << " hit=" << hit << " killed=" << killed
+        << " damage=" << damage / float(std::max(trials, 1)) << " soldiers_killed=" << soldiers << "\n"
+        << std::flush;
+  }
+  return 0;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/fight_trial.h"
 #include "enemies/enemy_ai.h"
 #include "enemies/enemy_types.h"
 #include "platform/engine/engine.h"
@@ -319,8 +320,9 @@ std::string format(const SoldierBenchResult& r) {
 }
 
 int run_bench(const std::string& name, std::optional<int> count, std::ostream& out, std::ostream& err) {
+  if (name == "fights") return run_fight_bench(count.value_or(5), out, err);
   if (name != "soldiers") {
-    err << "longshot: --bench: unknown benchmark \"" << name << "\" (there is: soldiers)\n";
+    err << "longshot: --bench: unknown benchmark \"" << name << "\" (there are: soldiers, fights)\n";
     return 2;
   }
   std::vector<int> counts = count ? std::vector<int>{*count} : std::vector<int>{10, 100, 1000, 10000};

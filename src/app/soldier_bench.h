@@ -24,8 +24,9 @@ struct SoldierBenchResult {
 SoldierBenchResult run_soldier_bench(int soldiers, std::uint64_t seed = 12345);
 std::string format(const SoldierBenchResult& r);
 
-// The bench by name ("soldiers"); all four counts without `count`. Returns
-// the exit code.
+// The bench by name: "soldiers" (all four counts without `count`) or
+// "fights" (fight_trial.h; `count` is the trials per mission). Returns the
+// exit code.
 int run_bench(const std::string& name, std::optional<int> count, std::ostream& out, std::ostream& err);
 
 }  // namespace app
