@@ -128,7 +128,12 @@ TEST(SoldierRoutines, AnAlertComesFirstThenTauntsOnceTheDelayHasPassed) {
   s.tauntChance = 1;
   s.tauntDelay = 0.5f;
   s.alertVol = 0.3f;
+  s.factionNum = 1;
+  s.target.reset();
   s.SpawnNPC();
+  EXPECT_EQ(s.factionNum, 2) << "hunt mode hunts whatever the scene set";
+  EXPECT_EQ(s.target.get(), &yard.player());
+  EXPECT_EQ(s.targetEyeHeight, 0.5f);
   EXPECT_EQ(yard.sounds_of("alert"), 1);
   EXPECT_EQ(yard.sounds_of("taunt"), 0);
   EXPECT_EQ(yard.component<AudioSource>("Soldier").volume, 0.3f);
