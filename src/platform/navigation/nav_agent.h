@@ -99,7 +99,7 @@ class NavigationWorld : public Subsystem {
   // Above this many agents, those farther than `near_range` from the main
   // camera are steered in turns (see navigation::SteeringFocus) instead of
   // all at a lower rate; without a main camera the rule above holds.
-  int focus_steering_above = 500;
+  int focus_steering_above = 64;
   float near_range = 30;  // metres from the main camera
 
   // Bakes (or loads) the mesh of the active scene now and places the agents.
