@@ -11,7 +11,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libspdlog-dev libfmt-dev libglm-dev libstb-dev
   # window, renderer, UI and sound
-  libsdl2-dev libimgui-dev libopenal-dev libgl-dev
+  libsdl2-dev libimgui-dev libopenal-dev libgl-dev libepoxy-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   # fuzzers (clang's libFuzzer and sanitizer runtimes)

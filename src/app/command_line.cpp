@@ -18,6 +18,7 @@ namespace {
 // the frame time would become 0.
 constexpr double min_dt = 0.0001;
 constexpr double max_dt = 1;
+constexpr double max_screenshot_after = 3600;
 
 }  // namespace
 
@@ -50,7 +51,15 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   auto* frames_option =
       cli.add_option("--frames", frames, "Run N frames without a script, then print a summary")->type_name("N");
   cli.add_flag("--quiet", options.quiet, "Do not copy log lines to standard error");
+  auto* screenshot = cli.add_option("--screenshot", "In the window: write its picture to FILE (PNG), then quit")
+                         ->type_name("FILE");
+  auto* after = cli.add_option("--after", options.screenshot_after,
+                               "Seconds of unscaled game time before the --screenshot picture is taken")
+                    ->type_name("SECONDS")
+                    ->capture_default_str();
   frames_option->excludes(script);
+  screenshot->excludes(script);  // a script takes its pictures with `screenshot FILE`
+  after->needs(screenshot);
 
   try {
     cli.parse(argc, argv);
@@ -80,6 +89,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
     options.script = script->as<std::string>();
     if (options.script->empty()) return fail("--script: expected a file name, or - for standard input");
   }
+  if (*screenshot) {
+    if (options.headless) return fail("--screenshot: needs the window, not --headless");
+    const std::string file = screenshot->as<std::string>();
+    if (file.empty()) return fail("--screenshot: expected a file name");
+    options.screenshot = file;
+  }
+  if (!(options.screenshot_after >= 0 && options.screenshot_after <= max_screenshot_after))
+    return fail("--after: expected seconds from 0 to 3600");
   if (profile.empty()) return fail("--profile: expected a folder");
   options.profile_dir = profile;
   options.dt = static_cast<float>(dt);

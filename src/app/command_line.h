@@ -18,6 +18,10 @@ struct RunOptions {
   bool strict = false;      // a failing console command ends the run
   std::optional<int> frames;  // run this many frames instead of a script
   bool quiet = false;         // keep log lines off standard error
+  // The window's picture after `screenshot_after` seconds of game time,
+  // written as PNG, then the run ends (--screenshot FILE --after SECONDS).
+  std::optional<std::filesystem::path> screenshot;
+  double screenshot_after = 0.5;
 };
 
 struct ParsedCommandLine {

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "app/console.h"
@@ -14,12 +15,14 @@
 #include "front/canvas_mapping.h"
 #include "front/console_window.h"
 #include "front/frame_clock.h"
+#include "front/hud.h"
 #include "front/input.h"
 #include "front/renderer.h"
 #include "front/sound_output.h"
 #include "front/ui.h"
 #include "front/ui_fonts.h"
 #include "front/window.h"
+#include "front/window_tools.h"
 #include "platform/engine/world.h"
 
 namespace front {
@@ -71,21 +74,49 @@ class GameRun {
     for (const std::string& problem : palette_problems) world_.log().warning("Window: " + problem);
     painter_.emplace(ui_font_, std::move(palette));
     ads_.emplace(ui_font_);
+    hud_.emplace(ui_font_);
+    world_.service<WindowRequests>();
+  }
+
+  // Reads the script to run, if any; false (with the reason on standard
+  // error) when it cannot be read.
+  bool load_script() {
+    if (!options_.script) return true;
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (*options_.script != "-") {
+      file.open(*options_.script);
+      if (!file) {
+        std::cerr << "longshot: cannot open the script " << *options_.script << "\n";
+        return false;
+      }
+      in = &file;
+      script_console_.set_script_dir(std::filesystem::path(*options_.script).parent_path());
+    }
+    for (std::string line; std::getline(*in, line);) script_.push_back(line);
+    scripting_ = true;
+    return true;
   }
 
   // Runs until the window closes or the game quits; returns the exit code.
   int run() {
+    if (!load_script()) return app::exit_failed;
     last_ = SDL_GetPerformanceCounter();
     while (!closing_ && !world_.quit_requested()) {
       pump_events();
       if (closing_) break;
-      step_world();
+      if (scripting_) run_script_line();
+      else step_world();
       if (world_.quit_requested()) break;
       present();
     }
     // Closing the window is the player quitting: quit handlers run and the
     // settings store is flushed.
     world_.quit();
+    if (frame_times_.size() > 0)
+      world_.log().info("Window: " + std::to_string(displayed_) + " frames, frame time median " +
+                        std::to_string(frame_times_.median()) + " ms, 99th percentile " +
+                        std::to_string(frame_times_.p99()) + " ms");
     return exit_code_;
   }
 
@@ -112,6 +143,7 @@ class GameRun {
         continue;
       }
       const bool keyboard_free = !(console_.open() && io.WantCaptureKeyboard);
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && keyboard_free && window_key(e.key.keysym.sym)) continue;
       const bool mouse_free = !io.WantCaptureMouse;
       input_.handle(e, world_, keyboard_free, mouse_free);
       if (mouse_free) pointer_event(e, map);
@@ -145,6 +177,25 @@ class GameRun {
     }
   }
 
+  // The window's own keys; true when the key was one of them.
+  bool window_key(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_F3: stats_shown_ = !stats_shown_; return true;
+      case SDLK_F4: renderer_.set_debug_view(!renderer_.debug_view()); return true;
+      case SDLK_F12: {
+        const std::filesystem::path folder = world_.options().profile_dir / "screenshots";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        world_.service<WindowRequests>().screenshots.push_back(next_screenshot_file(folder));
+        return true;
+      }
+      // Back on a menu panel, pause in a mission; the game does not see an
+      // Escape that did either (the main menu's own Escape opens the quit dialog).
+      case SDLK_ESCAPE: return !AdOverlay::card_showing(world_) && escape_back(world_);
+      default: return false;
+    }
+  }
+
   // The left button on the ads first, then on the game UI.
   void pointer_event(const SDL_Event& e, const CanvasMapping& map) {
     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
@@ -174,6 +225,29 @@ class GameRun {
     }
   }
 
+  // One line of the script a displayed frame, so the window shows the run
+  // as it goes; blank lines and comments do not wait for a frame.
+  void run_script_line() {
+    while (next_line_ < script_.size() && !closing_) {
+      const std::string& line = script_[next_line_++];
+      const std::vector<std::string> answers = script_console_.execute(line);
+      bool failed = false;
+      for (const std::string& answer : answers) {
+        std::cout << answer << '\n';
+        failed = failed || app::Console::is_error(answer);
+      }
+      std::cout.flush();
+      if (failed && options_.strict) {
+        exit_code_ = app::exit_failed;
+        closing_ = true;
+      }
+      if (script_console_.quit_requested()) closing_ = true;
+      const std::string_view trimmed = app::strip_comment(line);
+      if (!trimmed.empty()) return;
+    }
+    if (next_line_ >= script_.size()) finish_after_present_ = true;
+  }
+
   // ---- the picture ----
 
   void present() {
@@ -188,8 +262,29 @@ class GameRun {
     renderer_.draw(world_, pixels_w, pixels_h);
     draw_overlays();
     ++displayed_;
+    take_requested_screenshots(pixels_w, pixels_h);
     take_due_screenshot(pixels_w, pixels_h);
+    if (finish_after_present_) closing_ = true;
     window_.swap();
+    measure_frame();
+  }
+
+  void measure_frame() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (last_present_ != 0)
+      frame_times_.add(static_cast<double>(now - last_present_) * 1000.0 /
+                       static_cast<double>(SDL_GetPerformanceFrequency()));
+    last_present_ = now;
+  }
+
+  FrameStats frame_stats() const {
+    FrameStats stats;
+    stats.frame_ms_median = frame_times_.median();
+    stats.frame_ms_p99 = frame_times_.p99();
+    stats.draw_calls = renderer_.stats().draw_calls;
+    stats.soldiers = renderer_.stats().soldiers;
+    subsystem_costs(world_, stats.physics_ms, stats.navigation_ms);
+    return stats;
   }
 
   void draw_overlays() {
@@ -198,8 +293,10 @@ class GameRun {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImDrawList& background = *ImGui::GetBackgroundDrawList();
+    hud_->draw(world_, map, background);
     painter_->draw(world_, map, background, mouse_on_canvas(map));
     ads_->draw(world_, map, background);
+    if (stats_shown_) hud_->draw_stats(frame_stats(), background);
     console_.draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -213,15 +310,33 @@ class GameRun {
     return map.to_canvas(static_cast<float>(mx), static_cast<float>(my));
   }
 
-  void take_due_screenshot(int pixels_w, int pixels_h) {
-    if (!options_.screenshot || displayed_ < options_.screenshot->frame) return;
+  bool save_picture(const std::filesystem::path& file, int pixels_w, int pixels_h) {
     std::string error;
-    if (write_screenshot(options_.screenshot->file, pixels_w, pixels_h, error)) {
-      world_.log().info("Window: screenshot written to " + options_.screenshot->file.string());
-    } else {
-      std::cerr << "longshot: " << error << "\n";
-      exit_code_ = app::exit_failed;
+    if (write_screenshot(file, pixels_w, pixels_h, error)) {
+      world_.log().info("Window: screenshot written to " + file.string());
+      return true;
     }
+    world_.log().error("Window: " + error);
+    std::cerr << "longshot: " << error << "\n";
+    return false;
+  }
+
+  // The pictures the console and F12 asked for.
+  void take_requested_screenshots(int pixels_w, int pixels_h) {
+    std::vector<std::filesystem::path>& requests = world_.service<WindowRequests>().screenshots;
+    for (const std::filesystem::path& file : requests)
+      if (!save_picture(file, pixels_w, pixels_h) && options_.strict) exit_code_ = app::exit_failed;
+    requests.clear();
+  }
+
+  // The one picture of a screenshot run, then the run ends.
+  void take_due_screenshot(int pixels_w, int pixels_h) {
+    const std::optional<ScreenshotRequest>& shot = options_.screenshot;
+    if (!shot) return;
+    const bool due = shot->after_seconds ? world_.time().unscaled_time + 1e-9 >= *shot->after_seconds
+                                         : displayed_ >= shot->frame;
+    if (!due) return;
+    if (!save_picture(shot->file, pixels_w, pixels_h)) exit_code_ = app::exit_failed;
     closing_ = true;
   }
 
@@ -236,8 +351,17 @@ class GameRun {
   UiPointer pointer_;
   std::optional<UiPainter> painter_;
   std::optional<AdOverlay> ads_;
+  std::optional<Hud> hud_;
   SoundOutput sound_;
   FrameClock clock_;
+  FrameTimes frame_times_;
+  app::Console script_console_{world_};
+  std::vector<std::string> script_;
+  size_t next_line_ = 0;
+  bool scripting_ = false;
+  bool finish_after_present_ = false;
+  bool stats_shown_ = false;
+  Uint64 last_present_ = 0;
 
   int exit_code_ = app::exit_ok;
   int displayed_ = 0;

@@ -1,6 +1,6 @@
 // Drawing into a real OpenGL context, and the game started in its window as
 // a player starts it. Needs a display (the test runs under xvfb-run).
-#include <GL/gl.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
