@@ -42,13 +42,11 @@ constexpr Color kGrass{0.36f, 0.50f, 0.24f, 1};
 
 ModelPart part(Bone bone, Vector3 pivot, MeshBuilder& b) { return {bone, pivot, b.take()}; }
 
-Model single(std::string name, MeshBuilder& b, engine::Bounds box, Pattern pattern = Pattern::none) {
-  Model m{std::move(name), {}, pattern, box, false};
+Model single(std::string name, MeshBuilder& b, Pattern pattern = Pattern::none) {
+  Model m{std::move(name), {}, pattern, {}, false};
   m.parts.push_back(part(Bone::root, {}, b));
   return m;
 }
-
-engine::Bounds unit_box() { return {{0, 0, 0}, {1, 1, 1}}; }
 
 // ---- the soldier ------------------------------------------------------------
 
@@ -62,7 +60,7 @@ void rifle(MeshBuilder& b, Vector3 at, float length = 0.9f) {
 }
 
 Model soldier() {
-  Model m{"soldier", {}, Pattern::none, {{0, 0.9f, 0}, {0.8f, 1.8f, 0.5f}}, true};
+  Model m{"soldier", {}, Pattern::none, {}, true};
   MeshBuilder b;
   for (int side : {-1, 1}) {
     const float x = 0.12f * static_cast<float>(side);
@@ -107,14 +105,14 @@ Model building() {
     for (float z : {-3.01f, 3.01f}) b.box({x, 2.8f, z}, {1.2f, 1.0f, 0.05f}, kWindow);
   for (float z : {-1.4f, 1.4f})
     for (float x : {-4.01f, 4.01f}) b.box({x, 2.8f, z}, {0.05f, 1.0f, 1.2f}, kWindow);
-  return single("building", b, {{0, 2.5f, 0}, {8.3f, 5.1f, 6.3f}}, Pattern::brick);
+  return single("building", b, Pattern::brick);
 }
 
 Model wall() {
   MeshBuilder b;
   b.box({0, 0, 0}, {1, 1, 1}, kConcrete);
   b.box({0, 0.52f, 0}, {1.02f, 0.04f, 1.06f}, Color{0.6f, 0.58f, 0.54f, 1});  // coping
-  return single("wall", b, {{0, 0.01f, 0}, {1.02f, 1.06f, 1.06f}}, Pattern::brick);
+  return single("wall", b, Pattern::brick);
 }
 
 Model cover() {
@@ -126,7 +124,7 @@ Model cover() {
       const Color c = (i + row) % 2 ? kSand : Color{0.64f, 0.56f, 0.40f, 1};
       b.box({x, 0.15f + 0.28f * static_cast<float>(row), 0}, {0.48f, 0.26f, 0.5f}, c);
     }
-  return single("cover", b, {{0, 0.42f, 0}, {2.0f, 0.84f, 0.5f}});
+  return single("cover", b);
 }
 
 Model crate() {
@@ -141,7 +139,7 @@ Model crate() {
     b.box({0.45f, 0, s}, {0.1f, 1.0f, 0.02f}, kWoodDark);
     b.box({-0.45f, 0, s}, {0.1f, 1.0f, 0.02f}, kWoodDark);
   }
-  return single("crate", b, {{0, 0, 0}, {1.04f, 1, 1.04f}}, Pattern::wood);
+  return single("crate", b, Pattern::wood);
 }
 
 Model drum() {
@@ -149,7 +147,7 @@ Model drum() {
   b.cylinder({0, 0.45f, 0}, 0.3f, 0.9f, kDrumRed, 14);
   for (float y : {0.2f, 0.7f}) b.cylinder({0, y, 0}, 0.31f, 0.05f, kDrumBand, 14);
   b.cylinder({0.12f, 0.91f, 0}, 0.04f, 0.03f, kGunMetal, 6);  // cap
-  return single("drum", b, {{0, 0.45f, 0}, {0.62f, 0.93f, 0.62f}});
+  return single("drum", b);
 }
 
 // ---- the tracked vehicle ----------------------------------------------------
@@ -166,7 +164,7 @@ Model tank() {
   b.set_transform(Mat4::translation({0, 1.8f, 1.1f}) * Mat4::rotation(Quaternion::euler(90, 0, 0)));
   b.cylinder({0, 1.6f, 0}, 0.12f, 3.2f, kGunMetal, 8);  // the gun, along +z
   b.set_transform(Mat4::identity());
-  return single("tank", b, {{0, 1.1f, 0.5f}, {2.6f, 2.2f, 7.4f}});
+  return single("tank", b);
 }
 
 Model track() {
@@ -178,7 +176,7 @@ Model track() {
     b.cylinder({0.4f, 0.34f, z}, 0.36f, 0.64f, Color{0.28f, 0.30f, 0.22f, 1}, 10);  // road wheels
   }
   b.set_transform(Mat4::identity());
-  return single("track", b, {{0, 0.45f, 0}, {0.64f, 0.9f, 6.6f}}, Pattern::track);
+  return single("track", b, Pattern::track);
 }
 
 // ---- nature ----------------------------------------------------------------
@@ -189,27 +187,41 @@ Model tree() {
   b.cone({0, 1.6f, 0}, 1.8f, 0, 2.4f, kLeavesDark, 8);
   b.cone({0, 2.8f, 0}, 1.4f, 0, 2.2f, kLeaves, 8);
   b.cone({0, 3.9f, 0}, 0.95f, 0, 1.9f, kLeaves, 8);
-  return single("tree", b, {{0, 2.9f, 0}, {3.6f, 5.8f, 3.6f}});
+  return single("tree", b);
 }
 
 Model ground() {
   MeshBuilder b;
   b.box({0, -0.05f, 0}, {1, 0.1f, 1}, kGrass);
-  return single("ground", b, {{0, -0.05f, 0}, {1, 0.1f, 1}}, Pattern::ground);
+  return single("ground", b, Pattern::ground);
 }
 
 Model rifle_model() {
   MeshBuilder b;
   rifle(b, {0, 0, 0}, 1.0f);
-  return single("rifle", b, {{0, 0, 0.17f}, {0.06f, 0.22f, 1.0f}});
+  return single("rifle", b);
+}
+
+// The box around every vertex in the rest pose: what gets fitted onto the
+// renderer's box.
+engine::Bounds rest_bounds(const Model& m) {
+  Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (const ModelPart& part : m.parts)
+    for (const MeshVertex& v : part.mesh.vertices) {
+      lo = engine::min(lo, v.position);
+      hi = engine::max(hi, v.position);
+    }
+  return engine::Bounds::from_min_max(lo, hi);
 }
 
 const std::map<std::string, Model, std::less<>>& library() {
   static const std::map<std::string, Model, std::less<>> models = [] {
     std::map<std::string, Model, std::less<>> out;
     for (Model m : {soldier(), building(), wall(), cover(), crate(), drum(), tank(), track(), tree(), ground(),
-                    rifle_model()})
+                    rifle_model()}) {
+      m.box = rest_bounds(m);
       out.emplace(m.name, std::move(m));
+    }
     return out;
   }();
   return models;

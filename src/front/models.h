@@ -39,7 +39,7 @@ struct Model {
   std::string name;
   std::vector<ModelPart> parts;
   Pattern pattern = Pattern::none;
-  engine::Bounds box;  // the authored box, fitted onto the renderer's box
+  engine::Bounds box;  // around the rest pose, fitted onto the renderer's box
   bool jointed = false;  // animated as a soldier
 };
 

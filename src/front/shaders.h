@@ -71,11 +71,11 @@ float fbm(vec2 p) { return 0.65 * noise(p) + 0.35 * noise(p * 2.03 + 7.1); }
 
 vec3 patterned(vec3 base) {
   if (u_pattern == 1) {
-    float fine = fbm(v_world.xz * 0.35);
-    float patch = noise(v_world.xz * 0.045 + 11.0);
-    vec3 c = base * mix(0.78, 1.12, fine);
+    float fine = fbm(v_world.xz * 1.3);
+    float patch = noise(v_world.xz * 0.06 + 11.0);
+    vec3 c = base * mix(0.8, 1.12, fine) * mix(0.9, 1.05, patch);
     vec3 earth = vec3(0.46, 0.38, 0.26) * mix(0.85, 1.1, fine);
-    return mix(c, earth, smoothstep(0.55, 0.72, patch));
+    return mix(c, earth, smoothstep(0.68, 0.8, patch));
   }
   if (u_pattern == 2) {
     float plate = fract((v_local.z + u_tex_offset.y + u_tex_offset.x) * 2.5);
