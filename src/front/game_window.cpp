@@ -71,6 +71,7 @@ class GameRun {
     if (!ui_font_) world_.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
     std::vector<std::string> palette_problems;
     SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);
+    renderer_.picture().set_skies(SkyPalette::load(content::data_dir() / "front" / "skies.json", palette_problems));
     for (const std::string& problem : palette_problems) world_.log().warning("Window: " + problem);
     painter_.emplace(ui_font_, std::move(palette));
     ads_.emplace(ui_font_);

@@ -23,7 +23,6 @@ using engine::Vector3;
 // The sun's shadow covers this far around the point the camera looks at.
 constexpr float kShadowRadius = 45;      // metres
 constexpr float kShadowFocusAhead = 20;  // metres in front of the camera
-constexpr float kFogDensity = 0.0055f;   // per metre: half the colour is fog at about 150 m
 
 // ---- programs ---------------------------------------------------------------
 
@@ -327,7 +326,7 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
   set3(lit_.at("u_sky_ambient"), Color::lerp(l.ambient, l.sky, 0.35f));
   set3(lit_.at("u_eye"), view.eye);
   set3(lit_.at("u_fog_color"), l.horizon);
-  glUniform1f(lit_.at("u_fog_density"), kFogDensity);
+  glUniform1f(lit_.at("u_fog_density"), l.fog_density);
   glUniform1i(lit_.at("u_shadows"), l.has_sun ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadow_texture_);

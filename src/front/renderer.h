@@ -52,6 +52,7 @@ class Renderer {
   int drawn_meshes() const { return stats_.meshes; }
   const RenderStats& stats() const { return stats_; }
   const ScenePicture& picture() const { return picture_; }
+  ScenePicture& picture() { return picture_; }
 
  private:
   struct GpuMesh {

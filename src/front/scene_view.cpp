@@ -60,11 +60,20 @@ Mat4 bone_matrix(const ModelPart& part, const SoldierPose& pose) {
 
 // ---- lighting and camera ----------------------------------------------------
 
-SceneLighting scene_lighting(engine::World& world) {
+SceneLighting scene_lighting(engine::World& world, const SkyPalette* skies) {
   SceneLighting out;
-  if (auto* graphics = world.subsystem<engine::Graphics>())
-    if (const auto& sky = graphics->skybox()) out.sky = sky->color;
-  out.horizon = Color::lerp(out.sky, Color{0.92f, 0.92f, 0.9f, 1}, 0.55f);
+  const engine::Graphics* graphics = world.subsystem<engine::Graphics>();
+  const auto& material = graphics ? graphics->skybox() : nullptr;
+  const auto texture = material ? material->get_texture("_Tex") : nullptr;
+  if (const Sky* sky = skies && texture ? skies->find(texture->name()) : nullptr) {
+    out.sky = sky->zenith;
+    out.horizon = sky->horizon;
+    out.ambient = sky->ambient;
+    out.fog_density = sky->fog;
+  } else {
+    if (material) out.sky = material->color;
+    out.horizon = Color::lerp(out.sky, Color{0.92f, 0.92f, 0.9f, 1}, 0.55f);
+  }
   for (engine::Light* light : world.find_components<engine::Light>()) {
     if (light->type != engine::LightType::directional || !light->is_active_and_enabled()) continue;
     const Vector3 dir = light->game_object().transform().forward().normalized();
@@ -98,7 +107,7 @@ const MeshData& primitive_mesh(engine::PrimitiveMesh kind) {
 SceneView ScenePicture::collect(engine::World& world, bool debug) {
   SceneView view;
   now_ = world.time().time;
-  view.lighting = scene_lighting(world);
+  view.lighting = scene_lighting(world, &skies_);
   if (engine::Camera* camera = active_camera(world)) {
     const engine::Transform& t = camera->game_object().transform();
     view.has_camera = true;

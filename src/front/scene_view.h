@@ -18,6 +18,7 @@
 #include "front/meshes.h"
 #include "front/models.h"
 #include "front/render_math.h"
+#include "front/sky_palette.h"
 #include "front/soldier_animation.h"
 #include "platform/engine/math.h"
 
@@ -34,10 +35,13 @@ struct SceneLighting {
   engine::Vector3 light_direction{0.3f, -0.8f, 0.5f};  // where the sunlight travels, unit length
   engine::Color light_color = engine::Color::white();  // colour x intensity
   engine::Color ambient{0.35f, 0.37f, 0.42f, 1};
+  float fog_density = 0.0055f;  // per metre
   bool has_sun = false;
 };
-// The first shown directional light and the skybox's colour, or defaults.
-SceneLighting scene_lighting(engine::World& world);
+// The first shown directional light and the scene's sky: the sky its
+// skybox's texture names in `skies`, else the skybox material's colour as
+// the zenith, else the defaults.
+SceneLighting scene_lighting(engine::World& world, const SkyPalette* skies = nullptr);
 
 // The camera the picture is drawn from (see above), or nullptr.
 engine::Camera* active_camera(engine::World& world);
@@ -91,6 +95,8 @@ const MeshData& primitive_mesh(engine::PrimitiveMesh kind);
 
 class ScenePicture {
  public:
+  void set_skies(SkyPalette skies) { skies_ = std::move(skies); }
+
   // Gathers the frame. `debug` adds the colliders, the navigation mesh and
   // the soldiers' paths as lines.
   SceneView collect(engine::World& world, bool debug);
@@ -131,6 +137,7 @@ class ScenePicture {
   std::set<std::uint64_t> exploded_;                // explosives seen exploded
   std::vector<Effect> effects_;
   std::set<std::string> unknown_;
+  SkyPalette skies_;
   std::uint64_t spark_seed_ = 1;
   double now_ = 0;
 };
