@@ -178,16 +178,18 @@ class GameRun {
     }
   }
 
+  WindowRequests& requests() { return world_.service<WindowRequests>(); }
+
   // The window's own keys; true when the key was one of them.
   bool window_key(SDL_Keycode key) {
     switch (key) {
-      case SDLK_F3: stats_shown_ = !stats_shown_; return true;
-      case SDLK_F4: renderer_.set_debug_view(!renderer_.debug_view()); return true;
+      case SDLK_F3: requests().stats = !requests().stats; return true;
+      case SDLK_F4: requests().debug = !requests().debug; return true;
       case SDLK_F12: {
         const std::filesystem::path folder = world_.options().profile_dir / "screenshots";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        world_.service<WindowRequests>().screenshots.push_back(next_screenshot_file(folder));
+        requests().screenshots.push_back(next_screenshot_file(folder));
         return true;
       }
       // Back on a menu panel, pause in a mission; the game does not see an
@@ -260,6 +262,7 @@ class GameRun {
 
     int pixels_w = 0, pixels_h = 0;
     window_.drawable_size(pixels_w, pixels_h);
+    renderer_.set_debug_view(requests().debug);
     renderer_.draw(world_, pixels_w, pixels_h);
     draw_overlays();
     ++displayed_;
@@ -297,7 +300,7 @@ class GameRun {
     hud_->draw(world_, map, background);
     painter_->draw(world_, map, background, mouse_on_canvas(map));
     ads_->draw(world_, map, background);
-    if (stats_shown_) hud_->draw_stats(frame_stats(), background);
+    if (requests().stats) hud_->draw_stats(frame_stats(), background);
     console_.draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -324,10 +327,10 @@ class GameRun {
 
   // The pictures the console and F12 asked for.
   void take_requested_screenshots(int pixels_w, int pixels_h) {
-    std::vector<std::filesystem::path>& requests = world_.service<WindowRequests>().screenshots;
-    for (const std::filesystem::path& file : requests)
+    std::vector<std::filesystem::path>& files = requests().screenshots;
+    for (const std::filesystem::path& file : files)
       if (!save_picture(file, pixels_w, pixels_h) && options_.strict) exit_code_ = app::exit_failed;
-    requests.clear();
+    files.clear();
   }
 
   // The one picture of a screenshot run, then the run ends.
@@ -361,7 +364,6 @@ class GameRun {
   size_t next_line_ = 0;
   bool scripting_ = false;
   bool finish_after_present_ = false;
-  bool stats_shown_ = false;
   Uint64 last_present_ = 0;
 
   int exit_code_ = app::exit_ok;

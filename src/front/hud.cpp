@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/engine/math.h"
 #include "platform/engine/world.h"
 #include "platform/kit/player_body.h"
 #include "platform/kit/weapon_behavior.h"
@@ -30,11 +31,26 @@ void draw_scope(const CanvasMapping& m, ImDrawList& list) {
   const float w = m.window_width(), h = m.window_height();
   const ImVec2 c{w / 2, h / 2};
   const float r = h * 0.46f;
-  // Black outside the lens: the four sides, then the ring's corners as a thick circle.
-  list.AddRectFilled({0, 0}, {c.x - r, h}, IM_COL32(0, 0, 0, 255));
-  list.AddRectFilled({c.x + r, 0}, {w, h}, IM_COL32(0, 0, 0, 255));
-  const float ring = r * 0.45f;
-  list.AddCircle(c, r + ring / 2, IM_COL32(0, 0, 0, 255), 96, ring);
+  // Black outside the lens: the sides, then above and below the circle in
+  // thin slices from the rim to the window's edge.
+  const ImU32 black = IM_COL32(0, 0, 0, 255);
+  list.AddRectFilled({0, 0}, {c.x - r, h}, black);
+  list.AddRectFilled({c.x + r, 0}, {w, h}, black);
+  constexpr int kSlices = 96;
+  // Without anti-aliasing, or the slices' edges show as seams.
+  const ImDrawListFlags flags = list.Flags;
+  list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
+  for (int i = 0; i < kSlices; ++i) {
+    const float a0 = engine::mathf::kPi * static_cast<float>(i) / kSlices;
+    const float a1 = engine::mathf::kPi * static_cast<float>(i + 1) / kSlices;
+    const float x0 = c.x - r * std::cos(a0), x1 = c.x - r * std::cos(a1);
+    const float dy0 = r * std::sin(a0), dy1 = r * std::sin(a1);
+    const ImVec2 top[4] = {{x0, c.y - dy0}, {x0, 0}, {x1, 0}, {x1, c.y - dy1}};
+    const ImVec2 bottom[4] = {{x0, c.y + dy0}, {x1, c.y + dy1}, {x1, h}, {x0, h}};
+    list.AddConvexPolyFilled(top, 4, black);
+    list.AddConvexPolyFilled(bottom, 4, black);
+  }
+  list.Flags = flags;
   list.AddCircle(c, r, IM_COL32(20, 20, 20, 255), 96, 3);
   const ImU32 line = IM_COL32(10, 10, 10, 230);
   list.AddLine({c.x - r, c.y}, {c.x - r * 0.06f, c.y}, line, 2);

@@ -32,7 +32,7 @@ constexpr float kGravity = 9.81f;
 constexpr Color kFlashColor{1.0f, 0.78f, 0.4f, 1};
 constexpr Color kSparkColor{1.0f, 0.85f, 0.45f, 1};
 constexpr Color kSmokeColor{0.32f, 0.31f, 0.30f, 1};
-constexpr Color kFireballColor{1.0f, 0.55f, 0.15f, 1};
+constexpr Color kFireballColor{1.0f, 0.42f, 0.08f, 1};
 
 // The object itself, or the nearest parent, carrying a component of type T.
 template <class T>
@@ -329,9 +329,10 @@ void ScenePicture::add_effects(engine::World&, SceneView& view) {
       case Effect::fireball: {
         DrawItem item{&primitive_mesh(engine::PrimitiveMesh::sphere),
                       Mat4::translation(e.position) * Mat4::scale(Vector3::one() * (e.size * (0.4f + life)))};
-        item.color = kFireballColor;
-        item.color.a = 1 - life;
-        item.emission = scaled(kFireballColor, 1.2f * (1 - life));
+        // Dark enough that light and glow add up to orange, not white.
+        item.color = scaled(kFireballColor, 0.35f);
+        item.color.a = 0.85f * (1 - life);
+        item.emission = scaled(kFireballColor, 0.75f * (1 - life * 0.5f));
         item.casts_shadow = false;
         view.transparent.push_back(item);
         break;

@@ -13,15 +13,19 @@
 
 namespace front {
 
-// Pictures the console asked for, taken at the end of the displayed frame.
+// What the console asks of the window: pictures, taken at the end of the
+// displayed frame, and the overlays shown (F3 and F4 switch them too).
 class WindowRequests : public engine::Subsystem {
  public:
   explicit WindowRequests(engine::World&) {}
   std::vector<std::filesystem::path> screenshots;
+  bool stats = false;  // the stats overlay
+  bool debug = false;  // colliders, navigation mesh and soldiers' paths
 };
 
-// Adds `screenshot FILE` and `place FILE` to the console's commands. In a run
-// without a window `screenshot` answers with an error.
+// Adds `screenshot FILE`, `overlay stats|debug on|off` and `place FILE` to
+// the console's commands. In a run without a window the first two answer
+// with an error.
 void register_window_commands();
 
 // The first free `screenshot-N.png` (N from 1) in `folder`.
