@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "front/ground_texture.h"
 #include "front/shaders.h"
 #include "platform/engine/world.h"
 
@@ -137,6 +138,18 @@ std::optional<Renderer> Renderer::create(std::string& error) {
     return std::nullopt;
   }
 
+  const std::vector<std::uint8_t> ground = make_ground_texture();
+  glGenTextures(1, &r.ground_texture_);
+  glBindTexture(GL_TEXTURE_2D, r.ground_texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kGroundTextureSize, kGroundTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               ground.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
   glGenVertexArrays(1, &r.empty_vao_);
   glGenVertexArrays(1, &r.stream_vao_);
   glGenBuffers(1, &r.stream_vbo_);
@@ -163,6 +176,7 @@ Renderer::Renderer(Renderer&& other) noexcept
       meshes_(std::exchange(other.meshes_, {})),
       shadow_fbo_(std::exchange(other.shadow_fbo_, 0)),
       shadow_texture_(std::exchange(other.shadow_texture_, 0)),
+      ground_texture_(std::exchange(other.ground_texture_, 0)),
       empty_vao_(std::exchange(other.empty_vao_, 0)),
       stream_vao_(std::exchange(other.stream_vao_, 0)),
       stream_vbo_(std::exchange(other.stream_vbo_, 0)),
@@ -183,6 +197,7 @@ void Renderer::release() {
     if (p->id) glDeleteProgram(p->id);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
+  if (ground_texture_) glDeleteTextures(1, &ground_texture_);
   if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
   if (stream_vao_) glDeleteVertexArrays(1, &stream_vao_);
   if (stream_vbo_) glDeleteBuffers(1, &stream_vbo_);
@@ -331,6 +346,10 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadow_texture_);
   glUniform1i(lit_.at("u_shadow_map"), 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, ground_texture_);
+  glUniform1i(lit_.at("u_ground"), 1);
+  glActiveTexture(GL_TEXTURE0);
 
   const int count = static_cast<int>(std::min(view.lights.size(), static_cast<size_t>(shaders::kMaxPointLights)));
   std::vector<float> positions, colors, ranges;
@@ -370,6 +389,9 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
   for (const DrawItem* item : sorted) draw_item(*item);
   glDepthMask(GL_TRUE);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::draw_item(const DrawItem& item) {

@@ -81,6 +81,7 @@ class Renderer {
   Program lit_, depth_, sky_, particles_, lines_;
   std::map<const MeshData*, GpuMesh> meshes_;
   unsigned shadow_fbo_ = 0, shadow_texture_ = 0;
+  unsigned ground_texture_ = 0;
   unsigned empty_vao_ = 0;              // the sky's triangle has no vertex data
   unsigned stream_vao_ = 0, stream_vbo_ = 0;  // particles and lines, refilled each frame
   ScenePicture picture_;

@@ -49,6 +49,7 @@ uniform vec3 u_eye;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform sampler2DShadow u_shadow_map;
+uniform sampler2D u_ground;  // ground_texture.h
 uniform bool u_shadows;
 uniform int u_point_count;
 uniform vec3 u_point_position[8];
@@ -67,15 +68,15 @@ float noise(vec2 p) {
   vec2 u = f * f * (3.0 - 2.0 * f);
   return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
 }
-float fbm(vec2 p) { return 0.65 * noise(p) + 0.35 * noise(p * 2.03 + 7.1); }
 
 vec3 patterned(vec3 base) {
   if (u_pattern == 1) {
-    float fine = fbm(v_world.xz * 1.3);
-    float patch = noise(v_world.xz * 0.06 + 11.0);
-    vec3 c = base * mix(0.8, 1.12, fine) * mix(0.9, 1.05, patch);
-    vec3 earth = vec3(0.46, 0.38, 0.26) * mix(0.85, 1.1, fine);
-    return mix(c, earth, smoothstep(0.68, 0.8, patch));
+    // Fine detail tiles every 4 m, the earth patches every 60 m.
+    float fine = texture(u_ground, v_world.xz * 0.25).r;
+    float patch = texture(u_ground, v_world.xz * (1.0 / 60.0)).g;
+    vec3 c = base * mix(0.72, 1.18, fine) * mix(0.9, 1.05, patch);
+    vec3 earth = vec3(0.46, 0.38, 0.26) * mix(0.8, 1.15, fine);
+    return mix(c, earth, smoothstep(0.6, 0.72, patch));
   }
   if (u_pattern == 2) {
     float plate = fract((v_local.z + u_tex_offset.y + u_tex_offset.x) * 2.5);

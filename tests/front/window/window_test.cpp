@@ -18,6 +18,7 @@
 #include "platform/engine/engine_types.h"
 #include "platform/engine/rendering.h"
 #include "platform/engine/scene_data.h"
+#include "platform/kit/kit_types.h"
 #include "platform/physics/colliders.h"
 #include "front/screenshot.h"
 
@@ -30,6 +31,7 @@ struct Registered {
   Registered() {
     engine::register_engine_types();
     engine::register_physics_types();
+    kit::register_kit_types();
   }
 } registered;
 
