@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@ using engine::Vector3;
 // The sun's shadow covers this far around the point the camera looks at.
 constexpr float kShadowRadius = 45;      // metres
 constexpr float kShadowFocusAhead = 20;  // metres in front of the camera
+constexpr float kSoftwareRenderScale = 0.75f;
 
 // ---- programs ---------------------------------------------------------------
 
@@ -150,6 +152,18 @@ std::optional<Renderer> Renderer::create(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glBindTexture(GL_TEXTURE_2D, 0);
 
+  float scale = 1;
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer_name = name ? name : "";
+  for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer_name.find(software) != std::string::npos) scale = kSoftwareRenderScale;
+  if (const char* env = std::getenv("LONGSHOT_RENDER_SCALE")) {
+    char* end = nullptr;
+    const float v = std::strtof(env, &end);
+    if (end != env && *end == '\0') scale = v;
+  }
+  r.set_render_scale(scale);
+
   glGenVertexArrays(1, &r.empty_vao_);
   glGenVertexArrays(1, &r.stream_vao_);
   glGenBuffers(1, &r.stream_vbo_);
@@ -177,6 +191,12 @@ Renderer::Renderer(Renderer&& other) noexcept
       shadow_fbo_(std::exchange(other.shadow_fbo_, 0)),
       shadow_texture_(std::exchange(other.shadow_texture_, 0)),
       ground_texture_(std::exchange(other.ground_texture_, 0)),
+      scaled_fbo_(std::exchange(other.scaled_fbo_, 0)),
+      scaled_color_(std::exchange(other.scaled_color_, 0)),
+      scaled_depth_(std::exchange(other.scaled_depth_, 0)),
+      scaled_width_(other.scaled_width_),
+      scaled_height_(other.scaled_height_),
+      render_scale_(other.render_scale_),
       empty_vao_(std::exchange(other.empty_vao_, 0)),
       stream_vao_(std::exchange(other.stream_vao_, 0)),
       stream_vbo_(std::exchange(other.stream_vbo_, 0)),
@@ -198,6 +218,9 @@ void Renderer::release() {
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
   if (ground_texture_) glDeleteTextures(1, &ground_texture_);
+  if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
+  if (scaled_color_) glDeleteRenderbuffers(1, &scaled_color_);
+  if (scaled_depth_) glDeleteRenderbuffers(1, &scaled_depth_);
   if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
   if (stream_vao_) glDeleteVertexArrays(1, &stream_vao_);
   if (stream_vbo_) glDeleteBuffers(1, &stream_vbo_);
@@ -230,18 +253,63 @@ const Renderer::GpuMesh& Renderer::upload(const MeshData& data) {
 
 // ---- the frame --------------------------------------------------------------
 
-void Renderer::draw(engine::World& world, int width, int height) {
+void Renderer::set_render_scale(float scale) {
+  render_scale_ = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
+unsigned Renderer::target(int width, int height) {
+  if (render_scale_ >= 1) return 0;
+  const int w = std::max(1, static_cast<int>(static_cast<float>(width) * render_scale_));
+  const int h = std::max(1, static_cast<int>(static_cast<float>(height) * render_scale_));
+  if (!scaled_fbo_) {
+    glGenFramebuffers(1, &scaled_fbo_);
+    glGenRenderbuffers(1, &scaled_color_);
+    glGenRenderbuffers(1, &scaled_depth_);
+  }
+  if (w != scaled_width_ || h != scaled_height_) {
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    scaled_width_ = w;
+    scaled_height_ = h;
+  }
+  return scaled_fbo_;
+}
+
+void Renderer::draw(engine::World& world, int window_width, int window_height) {
   stats_ = {};
   const SceneView view = picture_.collect(world, debug_);
   stats_.meshes = static_cast<int>(view.opaque.size() + view.transparent.size());
   stats_.soldiers = view.soldiers;
   stats_.lights = static_cast<int>(view.lights.size());
   stats_.particles = static_cast<int>(view.particles.size());
+  if (window_width <= 0 || window_height <= 0) return;
 
+  target_fbo_ = target(window_width, window_height);
+  const int width = target_fbo_ ? scaled_width_ : window_width;
+  const int height = target_fbo_ ? scaled_height_ : window_height;
+  glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
+  draw_picture(view, width, height);
+  if (target_fbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, window_width, window_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glViewport(0, 0, window_width, window_height);
+}
+
+void Renderer::draw_picture(const SceneView& view, int width, int height) {
   glViewport(0, 0, width, height);
   glClearColor(view.lighting.sky.r, view.lighting.sky.g, view.lighting.sky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!view.has_camera || width <= 0 || height <= 0) return;
+  if (!view.has_camera) return;
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
 
   const Mat4 light_vp = light_view_projection(view);
@@ -295,7 +363,7 @@ void Renderer::draw_shadows(const SceneView& view, const Mat4& light_vp) {
     ++stats_.draw_calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
 }
 
 void Renderer::draw_sky(const SceneView& view, float aspect) {

@@ -44,6 +44,13 @@ class Renderer {
   // Draws the world into the current framebuffer of this size (pixels).
   void draw(engine::World& world, int width, int height);
 
+  // The share of the window's width and height the 3D picture is drawn at
+  // before it is stretched over the window (the UI always gets every
+  // pixel). 1 on a GPU; 0.75 on a software renderer, whose cost grows with
+  // the pixels shaded. LONGSHOT_RENDER_SCALE (0.25 to 1) overrides both.
+  float render_scale() const { return render_scale_; }
+  void set_render_scale(float scale);
+
   // The colliders, navigation mesh and soldiers' paths over the picture.
   void set_debug_view(bool on) { debug_ = on; }
   bool debug_view() const { return debug_; }
@@ -67,7 +74,11 @@ class Renderer {
 
   Renderer() = default;
   void release();
+  // The framebuffer the 3D picture goes to: the window's, or the smaller
+  // one a render scale below 1 needs (made or resized here).
+  unsigned target(int width, int height);
   const GpuMesh& upload(const MeshData& mesh);
+  void draw_picture(const SceneView& view, int width, int height);
   Mat4 light_view_projection(const SceneView& view) const;
   void draw_shadows(const SceneView& view, const Mat4& light_vp);
   void draw_sky(const SceneView& view, float aspect);
@@ -82,6 +93,10 @@ class Renderer {
   std::map<const MeshData*, GpuMesh> meshes_;
   unsigned shadow_fbo_ = 0, shadow_texture_ = 0;
   unsigned ground_texture_ = 0;
+  unsigned scaled_fbo_ = 0, scaled_color_ = 0, scaled_depth_ = 0;
+  int scaled_width_ = 0, scaled_height_ = 0;
+  unsigned target_fbo_ = 0;  // of the frame being drawn
+  float render_scale_ = 1;
   unsigned empty_vao_ = 0;              // the sky's triangle has no vertex data
   unsigned stream_vao_ = 0, stream_vbo_ = 0;  // particles and lines, refilled each frame
   ScenePicture picture_;
