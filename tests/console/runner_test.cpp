@@ -107,7 +107,7 @@ TEST_F(GameProcess, HelpListsEveryOption) {
   GameRun r = run("--help");
   EXPECT_EQ(r.exit_code, 0);
   for (const char* option : {"--headless", "--script", "--profile", "--seed", "--dt", "--scene", "--strict",
-                             "--frames", "--quiet", "--help"})
+                             "--frames", "--quiet", "--screenshot", "--after", "--help"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -127,6 +127,9 @@ TEST_F(GameProcess, BadOptionsExitWithCode2AndAMessage) {
       {"--frames -1", "--frames: expected a number of frames of 0 or more"},
       {"--frames 3 --script -", "excludes"},
       {"--script no-such-script.txt", "cannot open the script no-such-script.txt"},
+      {"--screenshot shot.png", "--screenshot: needs the window, not --headless"},
+      {"--after 2", "--after requires --screenshot"},
+      {"--screenshot shot.png --script -", "excludes"},
       {"--no-such-option", "--no-such-option"},
   };
   for (const Case& c : cases) {
