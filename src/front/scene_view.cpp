@@ -11,7 +11,9 @@
 #include "platform/kit/character_damage.h"
 #include "platform/kit/explosive_object.h"
 #include "platform/kit/npc_weapon.h"
+#include "platform/kit/player_body.h"
 #include "platform/kit/weapon_behavior.h"
+#include "platform/kit/weapon_inventory.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/physics/colliders.h"
@@ -120,6 +122,7 @@ SceneView ScenePicture::collect(engine::World& world, bool debug) {
   watch_shots(world);
   watch_explosions(world);
   add_renderers(world, view);
+  add_held_weapon(world, view);
   add_particles(world, view);
   add_effects(world, view);
   add_lights(world, view);
@@ -227,6 +230,30 @@ void ScenePicture::add_model(engine::World& world, engine::MeshRenderer& rendere
   }
 }
 
+// The player's rifle in view, low on the right, kicking back with each
+// shot; only for a weapon the scene gives no model of its own, and not
+// through the scope.
+void ScenePicture::add_held_weapon(engine::World& world, SceneView& view) {
+  const auto* body = world.find_component<kit::PlayerBody>();
+  const auto* inventory = world.find_component<kit::WeaponInventory>();
+  if (!view.has_camera || !body || !inventory || body->zoomed || body->dead || inventory->switching) return;
+  const kit::WeaponBehavior* weapon = inventory->CurrentWeaponBehavior();
+  if (!weapon || !weapon->is_active_and_enabled()) return;
+  if (!weapon->game_object().get_components_in_children<engine::MeshRenderer>().empty()) return;
+  const Model* rifle = find_model("rifle");
+  const float since = static_cast<float>(now_ - last_player_shot_);
+  const float kick = since >= 0 && since < 0.12f ? 1 - since / 0.12f : 0;
+  const float reload = weapon->reloading ? 1.0f : 0.0f;
+  const Mat4 eye = Mat4::translation(view.eye) * Mat4::rotation(view.rotation);
+  const Mat4 held = eye * Mat4::translation({0.24f, -0.25f - 0.12f * reload, 0.95f - 0.05f * kick}) *
+                    Mat4::rotation(Quaternion::euler(-4 * kick + 35 * reload, -4, 0));
+  for (const ModelPart& part : rifle->parts) {
+    DrawItem item{&part.mesh, held};
+    item.casts_shadow = false;
+    view.opaque.push_back(item);
+  }
+}
+
 // ---- particles --------------------------------------------------------------
 
 void ScenePicture::add_particles(engine::World& world, SceneView& view) {
@@ -273,6 +300,7 @@ void ScenePicture::watch_shots(engine::World& world) {
   for (kit::WeaponBehavior* weapon : world.find_components<kit::WeaponBehavior>()) {
     int& seen = player_shots_.try_emplace(weapon->game_object().id(), weapon->shotsFired).first->second;
     if (weapon->shotsFired > seen) {
+      last_player_shot_ = now_;
       if (engine::Transform* eye = weapon->camera()) {
         const Vector3 from = eye->position(), dir = eye->forward();
         effects_.push_back({Effect::flash, from + dir * 0.8f, {}, now_, 0.06f, 6});

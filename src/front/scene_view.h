@@ -130,10 +130,12 @@ class ScenePicture {
   void add_effects(engine::World& world, SceneView& view);
   void add_lights(engine::World& world, SceneView& view);
   void add_debug_lines(engine::World& world, SceneView& view);
+  void add_held_weapon(engine::World& world, SceneView& view);
   void spawn_sparks(engine::Vector3 at, int count);
 
   std::map<std::uint64_t, Soldier> soldiers_;
   std::map<std::uint64_t, int> player_shots_;      // weapon object id -> shots seen
+  double last_player_shot_ = -100;
   std::set<std::uint64_t> exploded_;                // explosives seen exploded
   std::vector<Effect> effects_;
   std::set<std::string> unknown_;

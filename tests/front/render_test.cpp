@@ -15,6 +15,9 @@
 #include "platform/kit/explosive_object.h"
 #include "platform/kit/kit_types.h"
 #include "platform/kit/npc_weapon.h"
+#include "platform/kit/player_body.h"
+#include "platform/kit/weapon_behavior.h"
+#include "platform/kit/weapon_inventory.h"
 #include "platform/physics/colliders.h"
 
 using namespace front;
@@ -230,6 +233,25 @@ TEST_F(Picture, AnExplosionFlashesBurnsAndLeavesSmoke) {
   EXPECT_FALSE(after.particles.empty());  // smoke still rising
   advance(600);
   EXPECT_TRUE(collect().particles.empty());
+}
+
+TEST_F(Picture, TheRifleIsHeldInViewUnlessZoomedOrTheWeaponHasAModelOfItsOwn) {
+  engine::GameObject& player = world->create_object("Player");
+  auto& body = player.add_component<kit::PlayerBody>();
+  engine::GameObject& weapons = world->create_object("Weapons");
+  weapons.transform().set_parent(&player.transform());
+  weapons.add_component<kit::WeaponInventory>();
+  engine::GameObject& rifle = world->create_object("Rifle");
+  rifle.transform().set_parent(&weapons.transform());
+  rifle.add_component<kit::WeaponBehavior>().owned = true;
+  advance(2);
+  const size_t parts = find_model("rifle")->parts.size();
+  EXPECT_EQ(collect().opaque.size(), parts);
+  body.zoomed = true;
+  EXPECT_TRUE(collect().opaque.empty());
+  body.zoomed = false;
+  model("RifleModel", "rifle").game_object().transform().set_parent(&rifle.transform());
+  EXPECT_EQ(collect().opaque.size(), parts);  // the scene's own model only
 }
 
 TEST_F(Picture, TheDebugViewOutlinesColliders) {
