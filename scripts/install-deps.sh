@@ -4,20 +4,22 @@
 # Works as root on a fresh Debian 12 machine; as another user it uses sudo.
 set -euo pipefail
 
+# Only what the build and the tests use today; a package joins this list in
+# the change that starts using it.
 PACKAGES=(
   # compilers and build tools
   g++ make cmake pkg-config git
-  # engine libraries
+  # engine libraries (spdlog writes the log file; fmt comes with it)
   libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
-  libspdlog-dev libfmt-dev libglm-dev libstb-dev
-  # window, renderer, UI and sound
-  libsdl2-dev libimgui-dev libopenal-dev libgl-dev libepoxy-dev
+  libspdlog-dev libfmt-dev
+  # window, renderer and UI (stb writes the screenshots)
+  libsdl2-dev libimgui-dev libgl-dev libstb-dev libepoxy-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   # fuzzers (clang's libFuzzer and sanitizer runtimes)
   clang-14 libclang-rt-14-dev
-  # windowed smoke test: virtual X server, software OpenGL, input and screenshots
-  xvfb xauth libgl1-mesa-dri xdotool imagemagick
+  # windowed tests: virtual X server and software OpenGL
+  xvfb xauth libgl1-mesa-dri
 )
 
 log() { printf 'install-deps: %s\n' "$*"; }

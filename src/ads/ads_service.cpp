@@ -24,6 +24,9 @@ AdsService::AdsService(engine::World& world, AdsSettings settings, AdsServiceOpt
   networks_ =
       std::make_unique<adsdk::AdNetworks>(settings_.displayNetwork, settings_.videoNetwork, std::move(network_options));
   executor_ = &networks_->display().main_thread_executor();
+  executor_->set_guard([&world](const std::function<void()>& action) {
+    world.guard(nullptr, "an action queued to the main thread", action);
+  });
   networks_->screen().set_pause_hook([&world](bool paused) { world.set_paused(paused); });
 }
 

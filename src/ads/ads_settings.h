@@ -33,12 +33,16 @@ struct DisplaySettings {
   std::string adRequestKeyword;
 };
 
+// The video controller's placement ids when nothing sets them.
+inline constexpr const char* kDefaultVideoAdId = "Interstitial_Android";
+inline constexpr const char* kDefaultRewardedVideoAdId = "Rewarded_Android";
+
 struct VideoSettings {
   bool debug = false;
   bool testMode = false;
   std::string appId;
-  std::string videoAdId;
-  std::string rewardedVideoAdId;
+  std::string videoAdId = kDefaultVideoAdId;
+  std::string rewardedVideoAdId = kDefaultRewardedVideoAdId;
 };
 
 // The promotion links that the mission screens open as well.
@@ -72,8 +76,9 @@ struct SharedLinkSlot {
 inline constexpr std::array<SharedLinkSlot, 4> kSharedLinkSlots = {
     {{1, "promoLinkB"}, {7, "storePageLink"}, {15, "promoLinkA"}, {20, "promoLinkC"}}};
 
-// Reads the settings; every problem is recorded in `check` and the setting
-// concerned keeps its default. A cross-promotion slot written as a link name
+// Reads the settings; a key left out keeps its default (the field defaults
+// above), and every problem (a key of the wrong type, an unknown key...) is
+// recorded in `check` and the setting concerned keeps its default. A cross-promotion slot written as a link name
 // takes that link from "links" or from `game_links`.
 AdsSettings parse_ads_settings(const nlohmann::json& root, adsdk::JsonCheck& check, const NamedLinks& game_links = {});
 AdsSettings load_ads_settings(const std::string& path, adsdk::JsonCheck& check, const NamedLinks& game_links = {});

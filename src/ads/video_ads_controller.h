@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ads_settings.h"
 #include "platform/adsdk/video_ads.h"
 #include "platform/engine/engine.h"
 
@@ -58,8 +59,8 @@ class VideoAdsController : public engine::Component {
   bool debug = false;
   bool testMode = false;
   std::string appId;
-  std::string videoAdId;
-  std::string rewardedVideoAdId;
+  std::string videoAdId = kDefaultVideoAdId;
+  std::string rewardedVideoAdId = kDefaultRewardedVideoAdId;
   bool _isLoadedVideoAd = false;
   bool _isLoadedRewardedVideoAd = false;
 

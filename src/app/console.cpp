@@ -39,6 +39,13 @@ std::optional<double> parse_finite(std::string_view text) {
   return n;
 }
 
+// A whole number that fits the game's 32-bit integers.
+std::optional<int> parse_int32(std::string_view text) {
+  const auto n = parse_integer(text);
+  if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
 // The text after the first `skip` words, as typed (quotes kept).
 std::string_view rest_of_line(std::string_view line, const std::vector<Word>& words, size_t skip) {
   if (words.size() <= skip) return {};
@@ -92,6 +99,13 @@ struct Console::Command {
 };
 
 Console::Console(engine::World& world) : world_(world), seed_(world.options().seed) {}
+
+// The usage line of the command in the table: one text for `help` and errors.
+Console::Answer Console::usage_error(const Args& args) {
+  for (const Command& c : commands())
+    if (c.word == args.front().text) return error("usage: " + std::string(c.usage));
+  return error("usage: see help");
+}
 
 const std::vector<Console::Command>& Console::commands() {
   static const std::vector<Command> table = {
@@ -193,7 +207,7 @@ int Console::run_script(std::istream& in, std::ostream& out, bool strict) {
 // ---- time ---------------------------------------------------------------
 
 Answer Console::frames(std::string_view, const Args& args) {
-  if (args.size() != 2) return error("usage: frames N");
+  if (args.size() != 2) return usage_error(args);
   auto n = parse_integer(args[1].text);
   if (!n || *n < 0 || *n > max_frames) return error("frames takes a whole number from 0 to " + std::to_string(max_frames));
   world_.run_frames(static_cast<int>(*n));
@@ -201,7 +215,7 @@ Answer Console::frames(std::string_view, const Args& args) {
 }
 
 Answer Console::wait(std::string_view, const Args& args) {
-  if (args.size() != 2) return error("usage: wait SECONDS");
+  if (args.size() != 2) return usage_error(args);
   auto s = parse_finite(args[1].text);
   if (!s || *s < 0 || *s > max_wait_seconds)
     return error("wait takes seconds from 0 to " + format_float(max_wait_seconds));
@@ -210,7 +224,7 @@ Answer Console::wait(std::string_view, const Args& args) {
 }
 
 Answer Console::time(std::string_view, const Args& args) {
-  if (args.size() != 1) return error("usage: time");
+  if (args.size() != 1) return usage_error(args);
   const engine::Time& t = world_.time();
   return {"time = " + format_float(t.time) + " unscaled = " + format_float(t.unscaled_time) +
           " scale = " + format_float(t.time_scale)};
@@ -218,7 +232,7 @@ Answer Console::time(std::string_view, const Args& args) {
 
 Answer Console::scale(std::string_view, const Args& args) {
   if (args.size() == 1) return {"scale = " + format_float(world_.time().time_scale)};
-  if (args.size() != 2) return error("usage: scale [X]");
+  if (args.size() != 2) return usage_error(args);
   auto x = parse_finite(args[1].text);
   if (!x || *x < 0 || *x > max_time_scale) return error("the time scale goes from 0 to " + format_float(max_time_scale));
   world_.time().time_scale = static_cast<float>(*x);
@@ -228,7 +242,7 @@ Answer Console::scale(std::string_view, const Args& args) {
 // ---- handlers and fields --------------------------------------------------
 
 Answer Console::call(std::string_view, const Args& args) {
-  if (args.size() < 2 || args.size() > 3) return error("usage: call Class.Method [ARG]");
+  if (args.size() < 2 || args.size() > 3) return usage_error(args);
   std::string problem;
   auto target = parse_target(args[1].text, problem);
   if (!target) return error(problem);
@@ -248,10 +262,9 @@ Answer Console::call(std::string_view, const Args& args) {
       if (has_arg) return error(name + " takes no argument");
       break;
     case Params::integer: {
-      auto n = has_arg ? parse_integer(arg_text) : std::nullopt;
-      if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
-        return error(name + " takes a whole number");
-      arg = static_cast<int>(*n);
+      const auto n = has_arg ? parse_int32(arg_text) : std::nullopt;
+      if (!n) return error(name + " takes a whole number");
+      arg = *n;
       break;
     }
     case Params::real: {
@@ -275,7 +288,7 @@ Answer Console::call(std::string_view, const Args& args) {
 }
 
 Answer Console::get(std::string_view, const Args& args) {
-  if (args.size() != 2) return error("usage: get Class.field");
+  if (args.size() != 2) return usage_error(args);
   auto resolved = resolve_field(world_, args[1].text);
   if (auto* problem = std::get_if<std::string>(&resolved)) return error(*problem);
   const FieldTarget& t = std::get<FieldTarget>(resolved);
@@ -286,7 +299,7 @@ Answer Console::get(std::string_view, const Args& args) {
 }
 
 Answer Console::set(std::string_view line, const Args& args) {
-  if (args.size() < 3) return error("usage: set Class.field VALUE");
+  if (args.size() < 3) return usage_error(args);
   auto resolved = resolve_field(world_, args[1].text);
   if (auto* problem = std::get_if<std::string>(&resolved)) return error(*problem);
   const FieldTarget& t = std::get<FieldTarget>(resolved);
@@ -301,7 +314,7 @@ Answer Console::set(std::string_view line, const Args& args) {
 }
 
 Answer Console::shown(std::string_view, const Args& args) {
-  if (args.size() != 2) return error("usage: shown Class.field");
+  if (args.size() != 2) return usage_error(args);
   auto resolved = resolve_field(world_, args[1].text);
   if (auto* problem = std::get_if<std::string>(&resolved)) return error(*problem);
   const FieldTarget& t = std::get<FieldTarget>(resolved);
@@ -347,10 +360,9 @@ Answer Console::pref(std::string_view, const Args& args) {
     }
     const std::string& value = args[3].text;
     if (sub == "set-int") {
-      auto n = parse_integer(value);
-      if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
-        return error("set-int takes a whole number");
-      prefs.set_int(key, static_cast<int>(*n));
+      const auto n = parse_int32(value);
+      if (!n) return error("set-int takes a whole number");
+      prefs.set_int(key, *n);
       return ok();
     }
     auto x = parse_finite(value);
@@ -358,25 +370,25 @@ Answer Console::pref(std::string_view, const Args& args) {
     prefs.set_float(key, static_cast<float>(*x));
     return ok();
   }
-  return error("usage: pref get KEY | pref set-int KEY V | pref set-float KEY V | pref save | pref keys");
+  return usage_error(args);
 }
 
 // ---- input and application events ----------------------------------------
 
 Answer Console::press(std::string_view, const Args& args) {
-  if (args.size() != 2 || args[1].text.empty()) return error("usage: press NAME");
+  if (args.size() != 2 || args[1].text.empty()) return usage_error(args);
   world_.input().press(args[1].text);
   return ok();
 }
 
 Answer Console::release(std::string_view, const Args& args) {
-  if (args.size() != 2 || args[1].text.empty()) return error("usage: release NAME");
+  if (args.size() != 2 || args[1].text.empty()) return usage_error(args);
   world_.input().release(args[1].text);
   return ok();
 }
 
 Answer Console::axis(std::string_view, const Args& args) {
-  if (args.size() != 3 || args[1].text.empty()) return error("usage: axis NAME VALUE");
+  if (args.size() != 3 || args[1].text.empty()) return usage_error(args);
   auto x = parse_finite(args[2].text);
   if (!x) return error("axis takes a finite number");
   world_.input().set_axis(args[1].text, static_cast<float>(*x));
@@ -390,29 +402,28 @@ Answer Console::app_event(std::string_view, const Args& args) {
   else if (event == "focus") world_.set_focused(true);
   else if (event == "unfocus") world_.set_focused(false);
   else if (event == "quit") world_.quit();
-  else return error("usage: app pause | resume | focus | unfocus | quit");
+  else return usage_error(args);
   return ok();
 }
 
 // ---- scenes and objects ---------------------------------------------------
 
 Answer Console::scene(std::string_view, const Args& args) {
-  if (args.size() != 1) return error("usage: scene");
+  if (args.size() != 1) return usage_error(args);
   return {"scene = " + std::to_string(world_.scenes().active_index())};
 }
 
 Answer Console::load(std::string_view, const Args& args) {
-  if (args.size() != 2) return error("usage: load INDEX");
-  auto index = parse_integer(args[1].text);
-  if (!index || *index < 0 || *index > std::numeric_limits<int>::max() ||
-      !world_.scenes().has_scene(static_cast<int>(*index)))
+  if (args.size() != 2) return usage_error(args);
+  const auto index = parse_int32(args[1].text);
+  if (!index || *index < 0 || !world_.scenes().has_scene(*index))
     return error("no scene with build index " + args[1].text);
-  if (!world_.scenes().load_now(static_cast<int>(*index))) return error("scene " + args[1].text + " did not load");
+  if (!world_.scenes().load_now(*index)) return error("scene " + args[1].text + " did not load");
   return ok();
 }
 
 Answer Console::objects(std::string_view, const Args& args) {
-  if (args.size() != 1) return error("usage: objects");
+  if (args.size() != 1) return usage_error(args);
   Answer out;
   std::function<void(const engine::GameObject&, int)> add = [&](const engine::GameObject& o, int depth) {
     std::string line(static_cast<size_t>(depth) * 2, ' ');
@@ -453,19 +464,37 @@ T* find_control(engine::World& world, const std::string& path, std::string_view 
   return control;
 }
 
+// Why a player's tap at the centre of the button would not reach it: the
+// same hit test as the pointer's (the front-most widget there that takes
+// taps, passed on to its nearest button). Nothing when it would. A button
+// outside the user interface's layout has no place to tap and is clicked as is.
+std::optional<std::string> tap_problem(engine::World& world, engine::Button& button, const std::string& path) {
+  const auto* rect = button.game_object().get_component<engine::UiRect>();
+  if (!rect) return std::nullopt;
+  const engine::Vector2 centre = rect->canvas_box().center();
+  if (const auto clip = engine::ui_clip(button.game_object()); clip && !clip->contains(centre))
+    return "the Button on " + printable_word(path) + " is scrolled out of its list's view";
+  engine::GameObject* picked = engine::ui_pick(world, centre);
+  if (engine::ui_tap_target(picked) == &button) return std::nullopt;
+  if (!picked) return "the Button on " + printable_word(path) + " is out of sight: a tap at its centre reaches nothing";
+  return "the Button on " + printable_word(path) + " is covered by " + printable_word(picked->path()) +
+         ", which takes a tap at its centre";
+}
+
 }  // namespace
 
 Answer Console::click(std::string_view, const Args& args) {
-  if (args.size() != 2) return error("usage: click PATH");
+  if (args.size() != 2) return usage_error(args);
   std::string problem;
   auto* button = find_control<engine::Button>(world_, args[1].text, "Button", problem);
   if (!button) return error(problem);
+  if (auto blocked = tap_problem(world_, *button, args[1].text)) return error(*blocked);
   button->click();
   return ok();
 }
 
 Answer Console::slide(std::string_view, const Args& args) {
-  if (args.size() != 3) return error("usage: slide PATH VALUE");
+  if (args.size() != 3) return usage_error(args);
   auto value = parse_finite(args[2].text);
   if (!value) return error("slide takes a finite number");
   const std::string& path = args[1].text;
@@ -485,7 +514,7 @@ Answer Console::slide(std::string_view, const Args& args) {
 
 Answer Console::toggle(std::string_view, const Args& args) {
   const std::string state = args.size() == 3 ? args[2].text : std::string();
-  if (state != "true" && state != "false") return error("usage: toggle PATH true|false");
+  if (state != "true" && state != "false") return usage_error(args);
   std::string problem;
   auto* toggle = find_control<engine::Toggle>(world_, args[1].text, "Toggle", problem);
   if (!toggle) return error(problem);
@@ -497,7 +526,7 @@ Answer Console::toggle(std::string_view, const Args& args) {
 
 Answer Console::seed(std::string_view, const Args& args) {
   if (args.size() == 1) return {"seed = " + std::to_string(seed_)};
-  if (args.size() != 2) return error("usage: seed [N]");
+  if (args.size() != 2) return usage_error(args);
   auto n = parse_integer(args[1].text);
   if (!n || *n < 0) return error("seed takes a whole number of 0 or more");
   seed_ = static_cast<std::uint64_t>(*n);
@@ -506,7 +535,7 @@ Answer Console::seed(std::string_view, const Args& args) {
 }
 
 Answer Console::log(std::string_view, const Args& args) {
-  if (args.size() != 1) return error("usage: log");
+  if (args.size() != 1) return usage_error(args);
   Answer out;
   for (const engine::LogLine& entry : world_.log().take_new()) {
     // One answer line per text line, so a multi-line message keeps the prefix.
@@ -524,7 +553,7 @@ Answer Console::log(std::string_view, const Args& args) {
 Answer Console::echo(std::string_view line, const Args& args) { return {std::string(rest_of_line(line, args, 1))}; }
 
 Answer Console::run(std::string_view, const Args& args) {
-  if (args.size() != 2) return error("usage: run FILE");
+  if (args.size() != 2) return usage_error(args);
   if (run_depth_ >= max_run_depth) return error("scripts nested deeper than " + std::to_string(max_run_depth));
   std::filesystem::path file = args[1].text;
   if (file.is_relative() && !script_dir_.empty()) file = script_dir_ / file;
@@ -551,7 +580,7 @@ Answer Console::run(std::string_view, const Args& args) {
 }
 
 Answer Console::quit(std::string_view, const Args& args) {
-  if (args.size() != 1) return error("usage: quit");
+  if (args.size() != 1) return usage_error(args);
   quit_ = true;
   return {};
 }

@@ -50,6 +50,7 @@ class Console {
 
   struct Command;
   static const std::vector<Command>& commands();
+  static Answer usage_error(const Args& args);
 
   // Every handler gets the whole line (for commands that take the rest of
   // it as text) and its words.

@@ -30,8 +30,8 @@ std::unique_ptr<engine::World> make_world(const RunOptions& options, bool headle
   world_options.frame_dt = options.dt;
   world_options.headless = headless;
   world_options.echo_log = !options.quiet;
+  world_options.log_file = options.profile_dir / "longshot.log";
   auto world = std::make_unique<engine::World>(world_options);
-  world->log().set_file(options.profile_dir / "longshot.log");
   content::install(*world);
   if (!world->scenes().has_scene(options.scene)) {
     err << "longshot: no scene with build index " << options.scene << "\n";

@@ -18,6 +18,7 @@
 #include "progression/links.h"
 #include "progression/progression_types.h"
 #include "scene/scene_types.h"
+#include "settings/sensitivity.h"
 #include "settings/settings_types.h"
 
 namespace content {
@@ -116,6 +117,7 @@ void install(engine::World& world) {
   const progression::Links& links = progression::game_links();
   ads::install_ads_from_file(world, (data / "ads.json").string(),
                              {{"storePageLink", links.storePageLink}, {"developerPageLink", links.developerPageLink}});
+  settings::install_look_sensitivity(world);
   world.scenes().register_scene(0, "Menu",
                                 [data](engine::World& w, engine::Scene& s) { build_menu(w, s, data); });
   // The mission scene arrives with the missions; until then it is empty.

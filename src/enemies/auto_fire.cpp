@@ -5,6 +5,7 @@
 #include "platform/kit/player_body.h"
 #include "platform/kit/weapon_behavior.h"
 #include "platform/physics/physics_world.h"
+#include "profile/profile_keys.h"
 
 namespace enemies {
 
@@ -13,7 +14,7 @@ using namespace engine;
 void AutoFire(kit::WeaponBehavior& weapon) {
   World& world = weapon.world();
   if (scope_range_on(world)) return;
-  if (world.prefs().get_int("AutoFire", 0) != 1) return;
+  if (profile::read(world.prefs(), profile::AutoFire) != 1) return;
   const Transform* camera = weapon.camera();
   if (!camera) return;
   const Vector3 forward = camera->forward();

@@ -1,5 +1,6 @@
 #include "enemies/ray_cast_shoot.h"
 
+#include "platform/kit/controls.h"
 #include "platform/physics/physics_world.h"
 
 namespace enemies {
@@ -9,7 +10,7 @@ using namespace engine;
 void RayCastShoot::on_start() { lightEff->intensity = 0; }
 
 void RayCastShoot::on_update() {
-  if (input().get_button("Fire1")) {
+  if (input().get_button(kit::controls::kFire)) {
     lightEff->intensity = 1;
     const Vector3 origin = fpsCam->viewport_to_world_point({0.5f, 0.5f, 0});
     const Vector3 forward = fpsCam->transform().forward();

@@ -8,7 +8,7 @@ namespace front {
 
 ConsoleWindow::ConsoleWindow(engine::World& world) : world_(world), console_(world) {
   // Lines written before the window existed are in the log file already.
-  log_seen_ = world_.log().lines().size();
+  log_seen_ = world_.log().written();
 }
 
 void ConsoleWindow::add(std::string line) {
@@ -25,9 +25,8 @@ void ConsoleWindow::submit(const std::string& line) {
 }
 
 void ConsoleWindow::collect_log() {
-  const auto& log = world_.log().lines();
-  if (log_seen_ > log.size()) log_seen_ = 0;  // the log was cleared
-  for (; log_seen_ < log.size(); ++log_seen_) add("log: " + log[log_seen_].text);
+  for (const engine::LogLine& line : world_.log().since(log_seen_)) add("log: " + line.text);
+  log_seen_ = world_.log().written();
 }
 
 void ConsoleWindow::draw() {

@@ -3,6 +3,7 @@
 // key, that runs lines through app::Console and shows their answers and the
 // log lines written since it last looked.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class ConsoleWindow {
   engine::World& world_;
   app::Console console_;
   std::vector<std::string> lines_;
-  size_t log_seen_ = 0;
+  std::uint64_t log_seen_ = 0;  // log lines written when last collected
   bool open_ = false;
   bool focus_input_ = false;
   bool scroll_to_end_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/world.h"
+#include "platform/kit/controls.h"
 
 namespace front {
 
@@ -24,32 +25,25 @@ Move movement(SDL_Keycode key) {
 }  // namespace
 
 std::string_view key_button(SDL_Keycode key) {
+  using namespace kit::controls;
+  if (key >= SDLK_1 && key <= SDLK_9) return kWeaponSlots[static_cast<size_t>(key - SDLK_1)];
   switch (key) {
-    case SDLK_r: return "Reload";
-    case SDLK_LSHIFT: return "Sprint";
-    case SDLK_c: return "Crouch";
-    case SDLK_z: return "Prone";
-    case SDLK_q: return "LeanLeft";
-    case SDLK_e: return "LeanRight";
-    case SDLK_SPACE: return "Jump";
-    case SDLK_ESCAPE: return "escape";
-    case SDLK_1: return "1";
-    case SDLK_2: return "2";
-    case SDLK_3: return "3";
-    case SDLK_4: return "4";
-    case SDLK_5: return "5";
-    case SDLK_6: return "6";
-    case SDLK_7: return "7";
-    case SDLK_8: return "8";
-    case SDLK_9: return "9";
+    case SDLK_r: return kReload;
+    case SDLK_LSHIFT: return kSprint;
+    case SDLK_c: return kCrouch;
+    case SDLK_z: return kProne;
+    case SDLK_q: return kLeanLeft;
+    case SDLK_e: return kLeanRight;
+    case SDLK_SPACE: return kJump;
+    case SDLK_ESCAPE: return kBack;
     default: return {};
   }
 }
 
 std::string_view mouse_button(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return "Fire1";
-    case SDL_BUTTON_RIGHT: return "Fire2";
+    case SDL_BUTTON_LEFT: return kit::controls::kFire;
+    case SDL_BUTTON_RIGHT: return kit::controls::kZoom;
     default: return {};
   }
 }
@@ -88,7 +82,7 @@ void InputDevices::handle(const SDL_Event& event, engine::World& world, bool key
     case SDL_MOUSEWHEEL: {
       if (!mouse_free || event.wheel.y == 0) return;
       const int y = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-      const std::string_view name = y > 0 ? "NextWeapon" : "PrevWeapon";
+      const std::string_view name = y > 0 ? kit::controls::kNextWeapon : kit::controls::kPrevWeapon;
       input.press(name);
       wheel_pulses_.push_back(name);
       return;
@@ -103,17 +97,17 @@ void InputDevices::before_step(engine::World& world) {
   const auto axis = [&](Move negative, Move positive) {
     return (moving(static_cast<int>(positive)) ? 1.0f : 0.0f) - (moving(static_cast<int>(negative)) ? 1.0f : 0.0f);
   };
-  input.set_axis("Horizontal", axis(Move::left, Move::right));
-  input.set_axis("Vertical", axis(Move::back, Move::forward));
+  input.set_axis(kit::controls::kHorizontal, axis(Move::left, Move::right));
+  input.set_axis(kit::controls::kVertical, axis(Move::back, Move::forward));
   // Screen y grows downwards; looking up is a positive "Mouse Y".
-  input.set_axis("Mouse X", mouse_dx_ * kMousePixelToAxis);
-  input.set_axis("Mouse Y", -mouse_dy_ * kMousePixelToAxis);
+  input.set_axis(kit::controls::kMouseX, mouse_dx_ * kMousePixelToAxis);
+  input.set_axis(kit::controls::kMouseY, -mouse_dy_ * kMousePixelToAxis);
 }
 
 void InputDevices::after_step(engine::World& world) {
   mouse_dx_ = mouse_dy_ = 0;
-  world.input().set_axis("Mouse X", 0);
-  world.input().set_axis("Mouse Y", 0);
+  world.input().set_axis(kit::controls::kMouseX, 0);
+  world.input().set_axis(kit::controls::kMouseY, 0);
   for (std::string_view name : wheel_pulses_) world.input().release(name);
   wheel_pulses_.clear();
   // Taps have been seen held by a step now.

@@ -93,6 +93,12 @@ void UiPainter::draw(engine::World& world, const CanvasMapping& mapping, ImDrawL
     const engine::UiRect* ui_rect = object->get_component<engine::UiRect>();
     if (!ui_rect) continue;
     const WindowRect rect = mapping.to_window(ui_rect->canvas_box());
+    // Inside a scroll view only the part within its viewport shows.
+    const std::optional<engine::UiBox> clip = engine::ui_clip(*object);
+    if (clip) {
+      const WindowRect c = mapping.to_window(*clip);
+      list.PushClipRect(top_left(c), bottom_right(c), true);
+    }
     if (const auto* image = object->get_component<engine::Image>(); image && image->enabled())
       draw_image(*image, rect, list);
     if (const auto* button = object->get_component<engine::Button>(); button && button->enabled()) {
@@ -110,6 +116,7 @@ void UiPainter::draw(engine::World& world, const CanvasMapping& mapping, ImDrawL
       draw_toggle(*toggle, rect, list);
     if (const auto* text = object->get_component<engine::Text>(); text && text->enabled() && !text->text.empty())
       draw_text(*text, rect, mapping.text_scale(), list);
+    if (clip) list.PopClipRect();
   }
 }
 

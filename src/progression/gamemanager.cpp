@@ -3,9 +3,11 @@
 #include <charconv>
 #include <limits>
 #include <stdexcept>
+#include <variant>
 
+#include "platform/kit/controls.h"
+#include "profile/profile_keys.h"
 #include "progression/links.h"
-#include "progression/profile_keys.h"
 #include "settings/volume_control.h"
 
 namespace progression {
@@ -28,6 +30,21 @@ T& element(std::vector<T>& list, int i, const char* field) {
     throw std::out_of_range(std::string("Gamemanager.") + field + " has no element " + std::to_string(i) + " (it has " +
                             std::to_string(list.size()) + ")");
   return list[static_cast<size_t>(i)];
+}
+
+// A price as the shop sells for it: decimal digits, 0 to the largest int;
+// otherwise what is wrong with it.
+std::variant<int, std::string> read_price(const std::string& text) {
+  int price = 0;
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(text.data(), last, price);
+  if (ec == std::errc::result_out_of_range && end == last) {
+    if (text.front() == '-') return std::string("is negative");
+    return "is too large (at most " + std::to_string(std::numeric_limits<int>::max()) + ")";
+  }
+  if (ec != std::errc() || end != last) return std::string("is not a whole number");
+  if (price < 0) return std::string("is negative");
+  return price;
 }
 
 }  // namespace
@@ -158,7 +175,7 @@ void Gamemanager::on_start() {
 
 void Gamemanager::on_update() {
   // The back key opens the quit dialog from the main menu only; no click, no save.
-  if (input().get_key("escape") && MainMenu->active_self()) {
+  if (input().get_key(kit::controls::kBack) && MainMenu->active_self()) {
     quitDialog->set_active(true);
     MainMenu->set_active(false);
   }
@@ -367,13 +384,13 @@ void Gamemanager::buyVehicle(int gunnum) {
   auto& store = prefs();
   click();
   const std::string& price_text = element(vehiclePrices, currentGun, "vehiclePrices");
-  int price = 0;
-  const auto [end, ec] = std::from_chars(price_text.data(), price_text.data() + price_text.size(), price);
-  if (ec != std::errc() || end != price_text.data() + price_text.size() || price < 0) {
-    // A price the shop cannot read sells nothing.
-    log().error("The price \"" + price_text + "\" of weapon " + std::to_string(currentGun) + " is not a whole number");
+  const std::variant<int, std::string> price_read = read_price(price_text);
+  if (const auto* problem = std::get_if<std::string>(&price_read)) {
+    // A price the shop cannot use sells nothing.
+    log().error("The price \"" + price_text + "\" of weapon " + std::to_string(currentGun) + " " + *problem);
     return;
   }
+  const int price = std::get<int>(price_read);
   if (profile::read(store, profile::Cash) < price) {
     displayMessageText->set_active(true);
     invoke("disappearMessage", kLessCashMessageTime);

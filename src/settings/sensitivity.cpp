@@ -1,11 +1,11 @@
 #include "settings/sensitivity.h"
 
-#include "progression/profile_keys.h"
+#include "platform/kit/kit_hooks.h"
+#include "platform/kit/mouse_look.h"
+#include "profile/profile_keys.h"
 #include "settings/volume_control.h"
 
 namespace settings {
-
-namespace profile = progression::profile;
 
 void sensitivity::describe(engine::TypeBuilder<sensitivity>& t) {
   t.instance(&instance).field("_sensitivity", &sensitivity::_sensitivity).field("Sens", &sensitivity::Sens);
@@ -31,5 +31,9 @@ void sensitivity::on_application_quit() {
 }
 
 float look_sensitivity(const engine::SettingsStore& store) { return profile::read(store, profile::Sensitivity); }
+
+void install_look_sensitivity(engine::World& world) {
+  world.service<kit::KitHooks>().look_sensitivity = [](kit::MouseLook& look) { return look_sensitivity(look.prefs()); };
+}
 
 }  // namespace settings

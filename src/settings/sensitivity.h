@@ -26,5 +26,8 @@ class sensitivity : public engine::Component {
 // The look sensitivity a mouse look takes when it starts: "Sensitivity",
 // or 3.0 while it has never been written.
 float look_sensitivity(const engine::SettingsStore& store);
+// Hands that value to the shooter kit's mouse looks of this world (its
+// `look_sensitivity` hook).
+void install_look_sensitivity(engine::World& world);
 
 }  // namespace settings

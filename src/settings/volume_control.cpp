@@ -1,10 +1,8 @@
 #include "settings/volume_control.h"
 
-#include "progression/profile_keys.h"
+#include "profile/profile_keys.h"
 
 namespace settings {
-
-namespace profile = progression::profile;
 
 void VolumeControl::describe(engine::TypeBuilder<VolumeControl>& t) {
   t.instance(&instance)

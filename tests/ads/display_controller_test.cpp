@@ -1,10 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "ads_fixture.h"
 
 namespace {
 
 using adstest::AdsWorld;
+
+// Work the SDK queues for the main thread runs under the engine's guard: one
+// action that throws is reported, and the rest of the batch still runs.
+TEST(DisplayMainThread, AQueuedActionThatThrowsEndsAloneAndIsLogged) {
+  adstest::AdsWorld ads;
+  ads.world->log().set_echo(false);
+  std::vector<int> ran;
+  adsdk::MainThreadExecutor& executor = ads.networks().display().main_thread_executor();
+  executor.execute_in_update([&] { ran.push_back(1); });
+  executor.execute_in_update([] { throw std::runtime_error("callback failed"); });
+  executor.execute_in_update([&] { ran.push_back(3); });
+  ads.frame();
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+  EXPECT_TRUE(ads.logged("Error in engine, an action queued to the main thread: callback failed"));
+}
 
 TEST(DisplayStartUp, TestModeReplacesAllFiveIdsBeforeTheSdkStarts) {
   ads::AdsSettings s = adstest::test_settings();

@@ -50,6 +50,24 @@ TEST(AdsSettingsFile, ShippedFileLoadsCleanlyWithTheGivenDefaults) {
   for (const auto& format : s.displayNetwork.formats) EXPECT_EQ(format.fill_rate, 1.0);
 }
 
+// A key left out takes its default: the video placement ids the video
+// controller starts with, empty ids and switches off for the rest.
+TEST(AdsSettingsFile, KeysLeftOutTakeTheirDefaults) {
+  for (const char* json : {R"({})", R"({"display": {}, "video": {}})", R"({"video": {"appId": "4900123"}})"}) {
+    SCOPED_TRACE(json);
+    adsdk::JsonCheck check("data/ads.json");
+    const ads::AdsSettings s = ads::parse_ads_settings(nlohmann::json::parse(json), check);
+    EXPECT_TRUE(check.ok());
+    EXPECT_EQ(s.video.videoAdId, "Interstitial_Android");
+    EXPECT_EQ(s.video.rewardedVideoAdId, "Rewarded_Android");
+    EXPECT_FALSE(s.video.debug);
+    EXPECT_FALSE(s.video.testMode);
+    EXPECT_FALSE(s.display.test);
+    EXPECT_FALSE(s.display.useAppOpenAd);
+    EXPECT_TRUE(s.display.ids.interstitial.empty());
+  }
+}
+
 struct SettingsProblem {
   const char* name;
   const char* json;
@@ -101,6 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "data/ads.json: /display/test: expected true or false, found \"yes\""},
         SettingsProblem{"id_as_number", R"({"video": {"videoAdId": 7}})",
                         "data/ads.json: /video/videoAdId: expected a string, found 7"},
+        SettingsProblem{"rewarded_id_as_null", R"({"video": {"rewardedVideoAdId": null}})",
+                        "data/ads.json: /video/rewardedVideoAdId: expected a string, found null"},
+        SettingsProblem{"test_mode_as_number", R"({"video": {"testMode": 1}})",
+                        "data/ads.json: /video/testMode: expected true or false, found 1"},
+        SettingsProblem{"ids_as_a_list", R"({"display": {"testAdUnitIds": ["a"]}})",
+                        "data/ads.json: /display/testAdUnitIds: expected an object of ad unit ids, found [\"a\"]"},
+        SettingsProblem{"keyword_as_object", R"({"display": {"adRequestKeyword": {}}})",
+                        "data/ads.json: /display/adRequestKeyword: expected a string, found {}"},
         SettingsProblem{"one_test_device", R"({"display": {"testDeviceIds": ["SIMULATOR"]}})",
                         "data/ads.json: /display/testDeviceIds: expected two test device ids: the simulator "
                         "marker, then a device id, found [\"SIMULATOR\"]"},

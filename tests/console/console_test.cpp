@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "console_fixture.h"
 
@@ -142,7 +143,7 @@ const ScriptCase error_cases[] = {
     {"set Gauge.twice 3", "error: cannot set Gauge.twice (is read-only)\n"},
     {"set Gauge.panel Nowhere", "error: cannot set Gauge.panel (no object named \"Nowhere\")\n"},
     {"set Gauge.steps 1", "error: cannot set Gauge.steps (set a list element by element: Class.field[i] VALUE)\n"},
-    {"set Gauge.count", "error: usage: set Class.field VALUE\n"},
+    {"set Gauge.count", "error: usage: set Class.field VALUE | Class.field[i] VALUE\n"},
     {"call Gauge.Nope", "error: Gauge has no handler Nope\n"},
     {"call Gauge.Add", "error: Gauge.Add takes a whole number\n"},
     {"call Gauge.Add 1.5", "error: Gauge.Add takes a whole number\n"},
@@ -152,7 +153,7 @@ const ScriptCase error_cases[] = {
     {"shown Gauge.count", "error: Gauge.count does not refer to a scene object\n"},
     {"shown Gauge.lamps", "error: Gauge.lamps is a list: ask for one element, as [i]\n"},
     {"shown Gauge.missing", "error: Gauge.missing is none\n"},
-    {"pref get", "error: usage: pref get KEY | pref set-int KEY V | pref set-float KEY V | pref save | pref keys\n"},
+    {"pref get", "error: usage: pref get KEY | set-int KEY V | set-float KEY V | save | keys\n"},
     {"pref set-int k 1.5", "error: set-int takes a whole number\n"},
     {"pref set-int k 99999999999", "error: set-int takes a whole number\n"},
     {"pref set-float k nan", "error: set-float takes a finite number\n"},
@@ -182,6 +183,23 @@ class ConsoleScript : public ::testing::Test {
   app::Console console{*world};
   test::Gauge& gauge() { return *test::Gauge::Instance.get(); }
 };
+
+// A command used wrongly answers the usage that `help` lists for it.
+TEST_F(ConsoleScript, EveryUsageErrorQuotesTheCommandsHelpLine) {
+  std::map<std::string, std::string> usage;  // by command word
+  for (const std::string& line : console.execute("help")) {
+    const size_t dash = line.find("  -  ");
+    if (dash != std::string::npos) usage[line.substr(0, line.find(' '))] = line.substr(0, dash);
+  }
+  for (const char* wrong : {"frames", "wait", "time x", "scale 1 2", "call", "get", "set Gauge.count", "shown",
+                            "pref", "press", "release", "axis", "app", "scene x", "load", "objects x", "click",
+                            "slide Panel/Ok", "toggle Panel/Auto", "seed 1 2", "log x", "run", "quit x"}) {
+    SCOPED_TRACE(wrong);
+    const std::string word = std::string(wrong).substr(0, std::string(wrong).find(' '));
+    ASSERT_TRUE(usage.count(word));
+    EXPECT_EQ(console.execute(wrong), (std::vector<std::string>{"error: usage: " + usage[word]}));
+  }
+}
 
 TEST_F(ConsoleScript, ErrorsDoNotStopAScript) {
   int code = -1;

@@ -75,6 +75,18 @@ TEST_F(GameProcess, AScriptFileGivesTheExpectedOutput) {
   EXPECT_TRUE(fs::exists(profile() / "longshot.log"));
 }
 
+// With --quiet the log file is the only place that says a damaged store
+// was kept aside: it is attached before the store opens.
+TEST_F(GameProcess, TheStoresMessagesAtOpenReachTheLogFile) {
+  fs::create_directories(profile());
+  std::ofstream(profile() / "prefs.db") << "not a database, just text";
+  GameRun r = run(headless("--script -"), "quit\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string log = read_file(profile() / "longshot.log");
+  EXPECT_NE(log.find("] [info] settings store: "), std::string::npos) << log;
+  EXPECT_NE(log.find("kept it as"), std::string::npos) << log;
+}
+
 TEST_F(GameProcess, TheProfileKeepsTheStoreBetweenRuns) {
   // No explicit save: the end of the run flushes the store as quitting does.
   EXPECT_EQ(run(headless("--script -"), "pref set-int Cash 25\n").out, "ok\n");

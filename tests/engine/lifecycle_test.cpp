@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "fixture.h"
 
 using namespace engine;
@@ -37,6 +39,23 @@ TEST(FrameOrder, OneFrameRunsThePhasesInOrder) {
   world->time().fixed_delta_time = 1.0f / 60.0f;
   world->step(1.0f / 60.0f);
   EXPECT_EQ(journal, (Journal{"a:start", "a:fixed", "a:update", "a:invoke", "a:late"}));
+}
+
+// A subsystem that throws in its frame call is reported like game code, and
+// the frame goes on for everyone else.
+TEST(FrameOrder, ASubsystemThatThrowsEndsOnlyItsOwnFrameCall) {
+  struct Faulty : Subsystem {
+    explicit Faulty(World&) {}
+    void on_frame(float) override { throw std::runtime_error("the pump broke"); }
+  };
+  Journal journal;
+  auto world = test::make_world([&](World& w, Scene&) { add_recorder(w, journal, "a"); });
+  world->log().set_echo(false);
+  world->service<Faulty>();
+  world->step();
+  world->step();
+  EXPECT_EQ(world->find_component<Recorder>()->updates, 2);
+  EXPECT_TRUE(world->log().contains("Error in engine, a subsystem's frame: the pump broke"));
 }
 
 TEST(FrameOrder, AnObjectMadeDuringAFrameStartsInTheNext) {

@@ -124,15 +124,15 @@ TEST(WeaponInventory, AStartingWeaponThatIsNotOwnedFallsBackToAnOwnedOne) {
   }
 }
 
-TEST(MouseLook, TakesItsSensitivityFromTheStoreOrThreeAndTurnsByInputTimesTimeScale) {
+TEST(MouseLook, TakesItsSensitivityFromTheGameOrKeepsItsOwnAndTurnsByInputTimesTimeScale) {
   struct Case {
-    bool stored;
+    bool hooked;
     float value;
     float expected;
   };
   for (const Case c : {Case{false, 0, 3.0f}, Case{true, 1.5f, 1.5f}}) {
     Range range;
-    if (c.stored) range.world().prefs().set_float("Sensitivity", c.value);
+    if (c.hooked) range.hooks().look_sensitivity = [v = c.value](kit::MouseLook&) { return v; };
     range.step();
     auto& look = range.component<kit::MouseLook>("Main Camera");
     EXPECT_FLOAT_EQ(look.sensitivityAmt, c.expected);

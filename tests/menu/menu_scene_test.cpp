@@ -2,8 +2,10 @@
 // panels, the back key, scrolling, the mission start and the quit path.
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "menu_fixture.h"
 #include "progression/links.h"
@@ -14,7 +16,7 @@ using test::MenuScene;
 
 const char* const kLocks[] = {"Lock2", "Lock3", "Lock4", "Lock5", "Lock6", "Lock7", "Lock8"};
 
-std::string lock_path(int i) { return std::string("Canvas/LevelSelection/Entries/") + kLocks[i]; }
+std::string lock_path(int i) { return std::string("Canvas/LevelSelection/EntriesView/Entries/") + kLocks[i]; }
 
 struct LockCase {
   int lock_level;
@@ -87,12 +89,12 @@ TEST_F(MenuScene, ScrollingEndsExactlyOnTheClampedTarget) {
   world->run_seconds(0.05);
   const float partway = bar.value();
   EXPECT_GT(partway, 0.0f);
-  EXPECT_LT(partway, 0.2f);
+  EXPECT_LT(partway, gm().sliderMoveValue);
   // A press during the scroll re-targets from where the list is now.
   click("Canvas/LevelSelection/NextButton");
   world->run_seconds(3);
   EXPECT_FALSE(gm().MoveSlider());
-  EXPECT_FLOAT_EQ(bar.value(), partway + 0.2f);
+  EXPECT_FLOAT_EQ(bar.value(), partway + gm().sliderMoveValue);
 
   // At the ends the target stays inside 0..1.
   for (int i = 0; i < 6; ++i) {
@@ -109,17 +111,103 @@ TEST_F(MenuScene, ScrollingEndsExactlyOnTheClampedTarget) {
   EXPECT_FALSE(gm().MoveSlider());
 }
 
+std::string entry_path(int mission) {
+  return "Canvas/LevelSelection/EntriesView/Entries/Mission" + std::to_string(mission);
+}
+
+// The list shows four of the eight missions at a time; every way of moving
+// its scrollbar moves the entries, and only entries inside the list's view
+// can be seen and tapped.
+TEST_F(MenuScene, TheMissionListMovesWithItsScrollbar) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::Scrollbar&)> move;
+    std::array<bool, 8> seen;  // missions 1 to 8
+  };
+  const auto next_presses = [this](int n) {
+    return [this, n](engine::Scrollbar&) {
+      for (int i = 0; i < n; ++i) {
+        click("Canvas/LevelSelection/NextButton");
+        world->run_seconds(3);
+      }
+    };
+  };
+  const Case cases[] = {
+      {"as the list opens", [](engine::Scrollbar&) {}, {1, 1, 1, 1, 0, 0, 0, 0}},
+      {"one press of next", next_presses(1), {0, 1, 1, 1, 1, 0, 0, 0}},
+      {"next pressed to the end", next_presses(6), {0, 0, 0, 0, 1, 1, 1, 1}},
+      {"dragged half way", [](engine::Scrollbar& bar) { bar.set_value(0.5f); }, {0, 0, 1, 1, 1, 1, 0, 0}},
+      {"dragged to the end", [](engine::Scrollbar& bar) { bar.set_value(1); }, {0, 0, 0, 0, 1, 1, 1, 1}},
+      {"set without an event, then a frame",
+       [this](engine::Scrollbar& bar) {
+         bar.set_value_without_notify(1);
+         world->step();
+       },
+       {0, 0, 0, 0, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start([](engine::SettingsStore& s) {
+      s.set_int("FirstTime", 1);
+      s.set_int("LockLevel", 8);
+    });
+    click("Canvas/MainMenu/PlayButton");
+    auto& bar = component<engine::Scrollbar>("Canvas/LevelSelection/LevelScrollbar");
+    c.move(bar);
+    const engine::UiBox view = component<engine::UiRect>("Canvas/LevelSelection/EntriesView").canvas_box();
+    EXPECT_GE(view.x, 0);
+    EXPECT_LE(view.x + view.width, engine::kCanvasWidth);
+    for (int m = 1; m <= 8; ++m) {
+      const engine::UiBox box = component<engine::UiRect>(entry_path(m)).canvas_box();
+      const bool inside = box.x >= view.x - 0.01f && box.x + box.width <= view.x + view.width + 0.01f;
+      const bool outside = box.x >= view.x + view.width || box.x + box.width <= view.x;
+      EXPECT_TRUE(inside || outside) << "mission " << m << " is cut by the edge of the view";
+      EXPECT_EQ(inside, c.seen[m - 1]) << "mission " << m;
+      const auto* button = &component<engine::Button>(entry_path(m));
+      EXPECT_EQ(engine::ui_tap_target(engine::ui_pick(*world, box.center())) == button, c.seen[m - 1])
+          << "a tap on mission " << m;
+    }
+  }
+}
+
+// Whatever is locked and wherever the list stands, each control of the mission
+// list takes its own taps: a lock overlay covers exactly its own entry.
+TEST_F(MenuScene, NoLockOverlayCoversAControlOutsideItsEntry) {
+  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  click("Canvas/MainMenu/PlayButton");
+  auto& bar = component<engine::Scrollbar>("Canvas/LevelSelection/LevelScrollbar");
+  for (const float value : {0.0f, 0.3f, 0.5f, 1.0f}) {
+    SCOPED_TRACE("scrollbar at " + std::to_string(value));
+    bar.set_value(value);
+    for (const char* control : {"PrevButton", "NextButton", "BackButton", "LevelScrollbar"}) {
+      engine::GameObject& o = *world->find_object(std::string("Canvas/LevelSelection/") + control);
+      engine::GameObject* picked = engine::ui_pick(*world, o.get_component<engine::UiRect>()->canvas_box().center());
+      ASSERT_NE(picked, nullptr) << control;
+      EXPECT_TRUE(picked == &o || picked->transform().parent() == &o.transform())
+          << control << " is covered by " << picked->path();
+    }
+    for (int i = 0; i < 7; ++i) {
+      const auto lock = component<engine::UiRect>(lock_path(i)).canvas_box();
+      const auto entry = component<engine::UiRect>(entry_path(i + 2)).canvas_box();
+      EXPECT_EQ(lock.x, entry.x) << kLocks[i];
+      EXPECT_EQ(lock.y, entry.y) << kLocks[i];
+      EXPECT_EQ(lock.width, entry.width) << kLocks[i];
+      EXPECT_EQ(lock.height, entry.height) << kLocks[i];
+    }
+  }
+}
+
 TEST_F(MenuScene, AMissionEntryRecordsTheMissionAndHandsOverTwoSecondsLater) {
   start([](engine::SettingsStore& s) {
     s.set_int("FirstTime", 1);
     s.set_int("LockLevel", 8);
   });
   click("Canvas/MainMenu/PlayButton");
-  click("Canvas/LevelSelection/Entries/Mission8");
+  click("Canvas/LevelSelection/EntriesView/Entries/Mission8");
   EXPECT_EQ(prefs().get_int("LevelLoad"), 8);
   EXPECT_EQ(sounds().back(), "level_button");
-  EXPECT_TRUE(shown("Canvas/LevelSelection/Entries/Mission8/LoadingBar"));
-  EXPECT_TRUE(component<engine::Animator>("Canvas/LevelSelection/Entries/Mission8/LoadingBar/Fill").enabled());
+  EXPECT_TRUE(shown("Canvas/LevelSelection/EntriesView/Entries/Mission8/LoadingBar"));
+  EXPECT_TRUE(component<engine::Animator>("Canvas/LevelSelection/EntriesView/Entries/Mission8/LoadingBar/Fill").enabled());
   world->run_seconds(1.9);
   EXPECT_TRUE(shown("Canvas/LevelSelection"));
   world->run_seconds(0.2);
@@ -133,11 +221,11 @@ TEST_F(MenuScene, ALockedEntryCannotBeTapped) {
   click("Canvas/MainMenu/PlayButton");
   world->step();
   // A tap where mission 2's entry is lands on its overlay.
-  const auto& entry = component<engine::UiRect>("Canvas/LevelSelection/Entries/Mission2");
+  const auto& entry = component<engine::UiRect>("Canvas/LevelSelection/EntriesView/Entries/Mission2");
   EXPECT_FALSE(engine::ui_click_at(*world, entry.canvas_box().center()));
   EXPECT_FALSE(prefs().has_key("LevelLoad"));
   // Mission 1 is always open.
-  const auto& first = component<engine::UiRect>("Canvas/LevelSelection/Entries/Mission1");
+  const auto& first = component<engine::UiRect>("Canvas/LevelSelection/EntriesView/Entries/Mission1");
   EXPECT_TRUE(engine::ui_click_at(*world, first.canvas_box().center()));
   EXPECT_EQ(prefs().get_int("LevelLoad"), 1);
 }

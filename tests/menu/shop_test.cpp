@@ -79,13 +79,25 @@ TEST_F(Shop, ABuyOutsideTheSixWeaponsDoesNothingAtAll) {
   EXPECT_EQ(prefs().keys(), keys_before);
 }
 
-TEST_F(Shop, APriceThatIsNotANumberSellsNothing) {
-  open_with_cash(1000);
-  gm().vehiclePrices[0] = "12x";
-  buy(0);
-  EXPECT_TRUE(world->log().contains("The price \"12x\" of weapon 0 is not a whole number"));
-  EXPECT_FALSE(prefs().has_key("Gunlock"));
-  EXPECT_EQ(prefs().get_int("Cash"), 1000);
+// A price the shop cannot use sells nothing, and the log says what is wrong with it.
+TEST_F(Shop, APriceThatIsNotAUsableNumberSellsNothing) {
+  struct Case {
+    const char* price;
+    const char* problem;
+  };
+  for (const Case& c : {Case{"12x", "is not a whole number"}, Case{"", "is not a whole number"},
+                        Case{" 5", "is not a whole number"}, Case{"-5", "is negative"},
+                        Case{"-99999999999", "is negative"},
+                        Case{"99999999999", "is too large (at most 2147483647)"}}) {
+    SCOPED_TRACE(c.price);
+    open_with_cash(1000);
+    gm().vehiclePrices[0] = c.price;
+    buy(0);
+    EXPECT_TRUE(world->log().contains("The price \"" + std::string(c.price) + "\" of weapon 0 " + c.problem))
+        << log_text();
+    EXPECT_FALSE(prefs().has_key("Gunlock"));
+    EXPECT_EQ(prefs().get_int("Cash"), 1000);
+  }
 }
 
 TEST_F(Shop, OwnedWeaponsHaveNoBuyButtonAtMenuStart) {

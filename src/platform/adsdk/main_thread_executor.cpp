@@ -16,7 +16,10 @@ std::size_t MainThreadExecutor::run_pending() {
     std::lock_guard lock(mutex_);
     batch.swap(queue_);
   }
-  for (auto& action : batch) action();
+  for (auto& action : batch) {
+    if (guard_) guard_(action);
+    else action();
+  }
   return batch.size();
 }
 

@@ -22,6 +22,7 @@ void register_engine_types() {
   r.add<Toggle>("Toggle");
   r.add<Canvas>("Canvas");
   r.add<UiRect>("UiRect");
+  r.add<ScrollRect>("ScrollRect");
   r.add<Light>("Light");
   r.add<Renderer>("Renderer");
   r.add<MeshRenderer>("MeshRenderer");

@@ -306,6 +306,50 @@ void UiRect::describe(TypeBuilder<UiRect>& t) {
       .field("draw_order", &UiRect::draw_order);
 }
 
+void ScrollRect::describe(TypeBuilder<ScrollRect>& t) {
+  t.field("content", &ScrollRect::content).field("horizontal_scrollbar", &ScrollRect::horizontal_scrollbar);
+}
+
+void ScrollRect::on_create() {
+  origin_x_ = content->anchored_position.x;
+  horizontal_scrollbar->add_listener(this, [this](float) { follow(); });
+}
+
+// At once when shown, so a tap in the same frame meets the list where it is drawn.
+void ScrollRect::on_enable() { follow(); }
+
+void ScrollRect::on_late_update() { follow(); }
+
+void ScrollRect::follow() {
+  const UiRect* viewport = get_component<UiRect>();
+  if (!viewport) return;
+  const float view = viewport->canvas_box().width;
+  const float whole = content->canvas_box().width;
+  const float travel = std::max(0.0f, whole - view);
+  content->anchored_position.x = origin_x_ - horizontal_scrollbar->value() * travel;
+  horizontal_scrollbar->set_size(whole > 0 ? std::min(1.0f, view / whole) : 1.0f);
+}
+
+std::optional<UiBox> ui_clip(const GameObject& object) {
+  std::optional<UiBox> clip;
+  for (const Transform* t = object.transform().parent(); t; t = t->parent()) {
+    const GameObject& o = t->game_object();
+    const ScrollRect* view = o.get_component<ScrollRect>();
+    const UiRect* rect = o.get_component<UiRect>();
+    if (!view || !rect || !view->enabled()) continue;
+    const UiBox b = rect->canvas_box();
+    if (!clip) {
+      clip = b;
+      continue;
+    }
+    const float x0 = std::max(clip->x, b.x), y0 = std::max(clip->y, b.y);
+    const float x1 = std::min(clip->x + clip->width, b.x + b.width);
+    const float y1 = std::min(clip->y + clip->height, b.y + b.height);
+    clip = UiBox{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+  }
+  return clip;
+}
+
 namespace {
 
 struct DrawEntry {
@@ -355,18 +399,28 @@ std::vector<GameObject*> ui_draw_list(World& world) {
 
 GameObject* ui_pick(World& world, Vector2 canvas_point) {
   const auto list = ui_draw_list(world);
-  for (auto it = list.rbegin(); it != list.rend(); ++it)
-    if (takes_clicks(**it) && (*it)->get_component<UiRect>()->canvas_box().contains(canvas_point)) return *it;
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (!takes_clicks(**it) || !(*it)->get_component<UiRect>()->canvas_box().contains(canvas_point)) continue;
+    const std::optional<UiBox> clip = ui_clip(**it);
+    if (!clip || clip->contains(canvas_point)) return *it;
+  }
+  return nullptr;
+}
+
+Selectable* ui_tap_target(GameObject* o) {
+  while (o) {
+    if (auto* b = o->get_component<Button>()) return b;
+    if (auto* t = o->get_component<Toggle>()) return t;
+    Transform* parent = o->transform().parent();
+    o = parent ? &parent->game_object() : nullptr;
+  }
   return nullptr;
 }
 
 bool ui_click_at(World& world, Vector2 canvas_point) {
-  for (GameObject* o = ui_pick(world, canvas_point); o;) {
-    if (auto* b = o->get_component<Button>()) return b->click();
-    if (auto* t = o->get_component<Toggle>()) return t->click();
-    Transform* parent = o->transform().parent();
-    o = parent ? &parent->game_object() : nullptr;
-  }
+  Selectable* target = ui_tap_target(ui_pick(world, canvas_point));
+  if (auto* b = dynamic_cast<Button*>(target)) return b->click();
+  if (auto* t = dynamic_cast<Toggle*>(target)) return t->click();
   return false;
 }
 

@@ -15,6 +15,7 @@
 // and "arg": "value" passes the new value. The console shows one as
 //   Gamemanager.LevelS(3) on Menu
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -279,12 +280,44 @@ class UiRect : public Component {
   static void describe(TypeBuilder<UiRect>& t);
 };
 
+// A scrolling view. Its own rectangle is the viewport: `content` moves
+// across it as the scrollbar's value goes from 0 to 1 (at 0 the content sits
+// where the scene put it, at 1 it has moved left by its width less the
+// viewport's), and everything under the view is drawn and takes clicks only
+// inside the viewport. The scrollbar's handle shows the visible share.
+class ScrollRect : public Component {
+ public:
+  Ref<UiRect> content;
+  Ref<Scrollbar> horizontal_scrollbar;
+
+  // Puts the content where the scrollbar's value says; runs on every value
+  // change and after every frame's late updates (the console's `set` changes
+  // the value without an event).
+  void follow();
+
+  static void describe(TypeBuilder<ScrollRect>& t);
+  void on_create() override;
+  void on_enable() override;
+  void on_late_update() override;
+
+ private:
+  float origin_x_ = 0;  // the content's anchored x as the scene placed it
+};
+
+// The part of the canvas where the object may draw and take clicks: the
+// viewports of the scroll views it lies in, or nothing when it lies in none.
+std::optional<UiBox> ui_clip(const GameObject& object);
+
 // Shown widgets under shown canvases, back to front: canvas sort order,
 // then draw order, then hierarchy order.
 std::vector<GameObject*> ui_draw_list(World& world);
 // The front-most shown widget at a canvas point that takes clicks (an image
-// or text with raycast_target, or a control), or nullptr.
+// or text with raycast_target, or a control) and is not clipped away there,
+// or nullptr.
 GameObject* ui_pick(World& world, Vector2 canvas_point);
+// The button or toggle a tap on `picked` reaches: the picked widget itself or
+// its nearest parent that has one; nullptr when none has.
+Selectable* ui_tap_target(GameObject* picked);
 // A click at a canvas point: the picked widget, or the nearest parent of it,
 // that is a button or toggle gets clicked. Returns whether one was.
 bool ui_click_at(World& world, Vector2 canvas_point);

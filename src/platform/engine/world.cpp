@@ -11,6 +11,7 @@ namespace engine {
 World::World(WorldOptions options)
     : options_(std::move(options)), app_(log_), scenes_(*this), scheduler_(*this), frame_dt_(options_.frame_dt) {
   log_.set_echo(options_.echo_log);
+  if (!options_.log_file.empty()) log_.set_file(options_.log_file);
   LogSink sink = [this](const std::string& line) { log_.info(line); };
   if (options_.profile_dir.empty()) {
     prefs_ = SettingsStore::open_in_memory(sink);
@@ -429,7 +430,8 @@ void World::step(float dt) {
   }
   if (steps == 8) physics_accumulator_ = 0;
 
-  for (auto& s : subsystems_) timed(*s, [&] { s->on_frame(time_.delta_time); });
+  for (auto& s : subsystems_)
+    timed(*s, [&] { guard(nullptr, "a subsystem's frame", [&] { s->on_frame(time_.delta_time); }); });
   for_each_running([&](Component* c) { guard(c, "on_update", [&] { c->on_update(); }); });
   scheduler_.run_due_invokes();
   scheduler_.run_due_routines();

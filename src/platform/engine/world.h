@@ -68,6 +68,9 @@ struct WorldOptions {
   float frame_dt = 1.0f / 60.0f;  // the fixed frame time of headless runs
   // Where the settings store lives; empty keeps it in memory (tests).
   std::filesystem::path profile_dir;
+  // The log file, attached before the settings store opens so that what the
+  // store says at open reaches it; empty: no file.
+  std::filesystem::path log_file;
   bool headless = true;
   bool echo_log = false;  // copy log lines to standard error
 };

@@ -16,6 +16,9 @@
 //   "Jump"                    button: jump (Space)
 //   "1" .. "9"                buttons: select weapon 1 to 9 of the inventory
 //   "NextWeapon", "PrevWeapon" buttons: cycle weapons (mouse wheel)
+//   "escape"                  key: the back key (Escape); the menu reads it
+#include <array>
+
 namespace kit::controls {
 
 inline constexpr const char* kHorizontal = "Horizontal";
@@ -33,5 +36,8 @@ inline constexpr const char* kLeanRight = "LeanRight";
 inline constexpr const char* kJump = "Jump";
 inline constexpr const char* kNextWeapon = "NextWeapon";
 inline constexpr const char* kPrevWeapon = "PrevWeapon";
+// Element n - 1 selects weapon n of the inventory.
+inline constexpr std::array<const char*, 9> kWeaponSlots{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+inline constexpr const char* kBack = "escape";
 
 }  // namespace kit::controls

@@ -11,6 +11,7 @@ namespace kit {
 
 class CharacterDamage;
 class ExplosiveObject;
+class MouseLook;
 class PlayerBody;
 class WeaponBehavior;
 class WeaponInventory;
@@ -34,6 +35,10 @@ class KitHooks : public engine::Subsystem {
   // The weapon the inventory selects at start; when empty, its own
   // `currentWeapon` as the scene set it.
   std::function<int(WeaponInventory&)> starting_weapon;
+  // The look sensitivity a mouse look takes before its first frame, as its
+  // own amount and as the class-wide sensitivity; when empty, its own
+  // `sensitivityAmt` as the scene set it.
+  std::function<float(MouseLook&)> look_sensitivity;
   // The inventory has started switching to weapon `index` (next, previous or
   // by number; not the first selection at start).
   std::function<void(WeaponInventory&, int index)> on_weapon_switched;

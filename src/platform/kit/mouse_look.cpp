@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/kit/controls.h"
+#include "platform/kit/kit_hooks.h"
 
 namespace kit {
 
@@ -16,9 +17,10 @@ float signed_degrees(float a) { return a > 180 ? a - 360 : a; }
 }  // namespace
 
 void MouseLook::on_start() {
-  const float stored = prefs().get_float("Sensitivity", kDefaultSensitivity);
-  sensitivity = stored;
-  sensitivityAmt = stored;
+  auto& hooks = world().service<KitHooks>();
+  if (hooks.look_sensitivity)
+    world().guard(this, "look_sensitivity", [&] { sensitivityAmt = hooks.look_sensitivity(*this); });
+  sensitivity = sensitivityAmt;
   const Vector3 e = transform().local_euler_angles();
   rotationX = signed_degrees(e.y);
   rotationY = -signed_degrees(e.x);

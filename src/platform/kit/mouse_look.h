@@ -1,8 +1,8 @@
 #pragma once
 // Mouse look: turns its object by the look input. Before its first frame it
-// takes the look sensitivity from the settings store ("Sensitivity", 3.0
-// when missing), as the sensitivity of all mouse looks and as its own amount;
-// each frame it turns by look input x amount x time scale.
+// takes the look sensitivity the game's `look_sensitivity` hook gives (the
+// game reads it from the profile), as the sensitivity of all mouse looks and
+// as its own amount; each frame it turns by look input x amount x time scale.
 #include <array>
 #include <string_view>
 

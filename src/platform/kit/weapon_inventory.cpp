@@ -92,8 +92,8 @@ Routine WeaponInventory::SelectionRoutine(int index, float delay) {
 void WeaponInventory::on_update() {
   if (!(time().time_scale > 0)) return;  // no switching while paused
   const Input& in = input();
-  for (int n = 1; n <= 9; ++n)
-    if (in.get_button_down(std::to_string(n))) SelectWeapon(n - 1);
+  for (size_t i = 0; i < controls::kWeaponSlots.size(); ++i)
+    if (in.get_button_down(controls::kWeaponSlots[i])) SelectWeapon(static_cast<int>(i));
   if (in.get_button_down(controls::kNextWeapon)) NextWeapon();
   if (in.get_button_down(controls::kPrevWeapon)) PrevWeapon();
 }

@@ -1,7 +1,10 @@
 // Drawing into a real OpenGL context, and the game started in its window as
 // a player starts it. Needs a display (the test runs under xvfb-run).
 #include <epoxy/gl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <stb_image.h>
 
 #include <array>
@@ -11,8 +14,13 @@
 #include <set>
 #include <sstream>
 
+#include "content/content.h"
 #include "engine/fixture.h"
+#include "front/canvas_mapping.h"
 #include "front/renderer.h"
+#include "front/screenshot.h"
+#include "front/sprite_palette.h"
+#include "front/ui.h"
 #include "front/window.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/engine_types.h"
@@ -20,7 +28,7 @@
 #include "platform/engine/scene_data.h"
 #include "platform/kit/kit_types.h"
 #include "platform/physics/colliders.h"
-#include "front/screenshot.h"
+#include "progression/gamemanager.h"
 
 namespace fs = std::filesystem;
 using namespace front;
@@ -299,6 +307,106 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
   EXPECT_NE(shots[1].pixels, shots[2].pixels);
   EXPECT_NE(shots[0].pixels, shots[2].pixels);
   expect_sky_and_ground(shots[2]);
+}
+
+// The real menu scene drawn as the window draws it: the world, then the UI
+// over it.
+class MenuPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    window.emplace(Window::open({}, error));
+    ASSERT_TRUE(*window) << error;
+    renderer.emplace(Renderer::create(error));
+    ASSERT_TRUE(*renderer) << error;
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::GetIO().Fonts->AddFontDefault();
+    ImGui_ImplSDL2_InitForOpenGL((*window)->handle(), (*window)->gl_context());
+    ImGui_ImplOpenGL3_Init("#version 330");
+    world = std::make_unique<engine::World>();
+    world->log().set_echo(false);
+    content::install(*world);
+    ASSERT_TRUE(world->scenes().load_now(0));
+    world->prefs().set_int("FirstTime", 1);
+    world->step();
+  }
+  void TearDown() override {
+    world.reset();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  // Draws one frame and keeps it in `picture` (written to NAME.png too).
+  void draw(const std::string& name) {
+    (*window)->drawable_size(width, height);
+    (*renderer)->draw(*world, width, height);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    std::vector<std::string> problems;
+    const UiPainter painter(nullptr, SpritePalette::load(content::data_dir() / "front" / "sprites.json", problems));
+    painter.draw(*world, CanvasMapping(static_cast<float>(width), static_cast<float>(height)),
+                 *ImGui::GetBackgroundDrawList(), std::nullopt);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    picture.assign(static_cast<size_t>(width * height * 3), 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+    std::string error;
+    EXPECT_TRUE(write_screenshot(fs::path(FRONT_TEST_OUTPUT_DIR) / (name + ".png"), width, height, error)) << error;
+  }
+  // Pixels that differ from `other` inside a canvas box.
+  int changed_pixels(const std::vector<std::uint8_t>& other, const engine::UiBox& box) const {
+    const WindowRect r = CanvasMapping(static_cast<float>(width), static_cast<float>(height)).to_window(box);
+    int changed = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+        const size_t i = static_cast<size_t>(((height - 1 - y) * width + x) * 3);
+        changed += picture[i] != other[i] || picture[i + 1] != other[i + 1] || picture[i + 2] != other[i + 2];
+      }
+    return changed;
+  }
+  engine::UiBox box(const std::string& path) {
+    return world->find_object(path)->get_component<engine::UiRect>()->canvas_box();
+  }
+
+  // Made once each; a std::optional of them cannot be assigned.
+  std::optional<std::optional<Window>> window;
+  std::optional<std::optional<Renderer>> renderer;
+  std::unique_ptr<engine::World> world;
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> picture;
+};
+
+// The shop's weapon stands between its browse arrows, in front of the
+// shop's background: hiding the shown weapon changes the picture there.
+TEST_F(MenuPicture, TheShopShowsItsWeaponBetweenTheArrows) {
+  progression::Gamemanager& gm = progression::Gamemanager::Instance();
+  gm.Shop();
+  world->step();
+  draw("shop");
+  const std::vector<std::uint8_t> with_weapon = picture;
+  gm.Guns[static_cast<size_t>(gm.currentGun)]->set_active(false);
+  draw("shop_without_weapon");
+  const engine::UiBox prev = box("Canvas/GunSelectionPanel/PrevButton");
+  const engine::UiBox next = box("Canvas/GunSelectionPanel/NextButton");
+  const engine::UiBox between{prev.x + prev.width, prev.y - 100, next.x - (prev.x + prev.width), prev.height + 200};
+  EXPECT_GT(changed_pixels(with_weapon, between), 500) << "the weapon is not seen between the arrows";
+  EXPECT_EQ(changed_pixels(with_weapon, box("Canvas/GunSelectionPanel/AccuracyBar")), 0);
+}
+
+// The mission list at either end of its scrollbar: four entries in view.
+TEST_F(MenuPicture, TheMissionListScrollsToItsLastEntries) {
+  progression::Gamemanager& gm = progression::Gamemanager::Instance();
+  gm.Play();
+  world->step();
+  draw("missions_first");
+  const std::vector<std::uint8_t> first = picture;
+  gm.levelScrollbar->set_value(1);
+  world->step();
+  draw("missions_last");
+  EXPECT_GT(changed_pixels(first, box("Canvas/LevelSelection/EntriesView")), 10000);
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // The player profile: every key the game keeps in the settings store, with
 // its type and the value a reader gets while the key has never been written.
 // This is the only place where the key strings are spelled; everything else
-// names these constants.
+// names these constants. Header only, below every folder that uses it (the
+// shooter kit, being below the game, gets its values through KitHooks).
 //
 // Conventions:
 //  - presence flags are written as 1 and only ever tested for presence;
 //  - weapon k is owned when its ownership key holds k + 1;
-//  - "AutoFire" is 1 for on; "Music" is 0 for on (Gamemanager::ON);
+//  - "AutoFire" is 1 for on; "Music" is 0 for on (the menu's ON);
 //  - "music"/"Music", "sound"/"Sound" and "sensitivity"/"Sensitivity" are
 //    different keys of different types.
 #include <array>
@@ -15,7 +16,7 @@
 
 #include "platform/engine/settings_store.h"
 
-namespace progression::profile {
+namespace profile {
 
 struct IntKey {
   const char* name;
@@ -92,4 +93,4 @@ inline bool weapon_owned(const engine::SettingsStore& s, int weapon) {
   return weapon >= 0 && weapon < kWeaponCount && read(s, kGunlock[static_cast<size_t>(weapon)]) == owned_value(weapon);
 }
 
-}  // namespace progression::profile
+}  // namespace profile
