@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "front/canvas_mapping.h"
-#include "front/renderer.h"
 
 struct ImDrawList;
 struct ImFont;

@@ -124,7 +124,7 @@ SceneView ScenePicture::collect(engine::World& world, bool debug) {
   add_renderers(world, view);
   add_held_weapon(world, view);
   add_particles(world, view);
-  add_effects(world, view);
+  add_effects(view);
   add_lights(world, view);
   if (debug) add_debug_lines(world, view);
   return view;
@@ -150,7 +150,7 @@ void ScenePicture::add_renderers(engine::World& world, SceneView& view) {
       const bool dead_body = renderer->mesh_name == "soldier_dead";
       if (const Model* model = find_model(dead_body ? "soldier" : renderer->mesh_name)) {
         if (model->jointed) seen_soldiers.insert(renderer->game_object().id());
-        add_model(world, *renderer, *model, placed, color, view);
+        add_model(*renderer, *model, placed, color, view);
         continue;
       }
       if (unknown_.insert(renderer->mesh_name).second)
@@ -173,9 +173,8 @@ void ScenePicture::add_renderers(engine::World& world, SceneView& view) {
   std::erase_if(soldiers_, [&](const auto& entry) { return !seen_soldiers.contains(entry.first); });
 }
 
-void ScenePicture::add_model(engine::World& world, engine::MeshRenderer& renderer, const Model& model,
-                             const Mat4& placed, const Color& color, SceneView& view) {
-  (void)world;
+void ScenePicture::add_model(engine::MeshRenderer& renderer, const Model& model, const Mat4& placed,
+                             const Color& color, SceneView& view) {
   const engine::Bounds& box = model.box;
   const Vector3 size = renderer.mesh_size;
   const Vector3 fit_scale{box.size.x > 0 ? size.x / box.size.x : 1, box.size.y > 0 ? size.y / box.size.y : 1,
@@ -331,7 +330,7 @@ void ScenePicture::watch_explosions(engine::World& world) {
 
 // ---- effects and lights -----------------------------------------------------
 
-void ScenePicture::add_effects(engine::World&, SceneView& view) {
+void ScenePicture::add_effects(SceneView& view) {
   std::erase_if(effects_, [&](const Effect& e) { return now_ - e.start > e.lifetime || now_ < e.start - 10; });
   for (const Effect& e : effects_) {
     const float t = static_cast<float>(now_ - e.start);

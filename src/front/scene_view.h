@@ -122,12 +122,12 @@ class ScenePicture {
   };
 
   void add_renderers(engine::World& world, SceneView& view);
-  void add_model(engine::World& world, engine::MeshRenderer& renderer, const Model& model, const Mat4& placed,
-                 const engine::Color& color, SceneView& view);
+  void add_model(engine::MeshRenderer& renderer, const Model& model, const Mat4& placed, const engine::Color& color,
+                 SceneView& view);
   void add_particles(engine::World& world, SceneView& view);
   void watch_shots(engine::World& world);
   void watch_explosions(engine::World& world);
-  void add_effects(engine::World& world, SceneView& view);
+  void add_effects(SceneView& view);
   void add_lights(engine::World& world, SceneView& view);
   void add_debug_lines(engine::World& world, SceneView& view);
   void add_held_weapon(engine::World& world, SceneView& view);

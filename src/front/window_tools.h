@@ -5,7 +5,6 @@
 // Escape as back: it clicks the front-most back button that is shown, and in
 // a mission with no panel up it pauses.
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
