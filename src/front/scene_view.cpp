@@ -191,7 +191,10 @@ void ScenePicture::add_model(engine::MeshRenderer& renderer, const Model& model,
     const auto* damage = nearest<kit::CharacterDamage>(object);
     const bool dead = renderer.mesh_name == "soldier_dead" || (damage && damage->dead);
     const engine::Animator* animator = nearest<engine::Animator>(object);
-    const SoldierState state = soldier_state(animator, dead, static_cast<float>(now_ - s.last_shot));
+    const auto* weapon = nearest<kit::NpcWeapon>(object);
+    const auto shots = weapon ? npc_shots_.find(weapon->game_object().id()) : npc_shots_.end();
+    const double last_shot = shots != npc_shots_.end() ? shots->second.last : -100;
+    const SoldierState state = soldier_state(animator, dead, static_cast<float>(now_ - last_shot));
     if (state != s.state || s.state_start == 0) {
       // The fire pose is part of aiming: it does not restart the aim's clock.
       const bool aim_fire = (state == SoldierState::fire || state == SoldierState::aim) &&
@@ -201,7 +204,7 @@ void ScenePicture::add_model(engine::MeshRenderer& renderer, const Model& model,
     }
     const float speed = animator ? animator->speed : 1;
     const float state_seconds =
-        state == SoldierState::fire ? static_cast<float>(now_ - s.last_shot) : static_cast<float>(now_ - s.state_start);
+        state == SoldierState::fire ? static_cast<float>(now_ - last_shot) : static_cast<float>(now_ - s.state_start);
     // Each soldier's cycle starts at its own phase so a squad does not march in step.
     const float phase = static_cast<float>(object->id() % 7) * 0.37f;
     pose = soldier_pose(state, static_cast<float>(now_) * speed + phase, state_seconds);
@@ -282,19 +285,22 @@ void ScenePicture::spawn_sparks(Vector3 at, int count) {
 
 void ScenePicture::watch_shots(engine::World& world) {
   // The soldiers' weapons: the fire pose and a flash at the muzzle.
+  std::set<std::uint64_t> seen;
   for (kit::NpcWeapon* weapon : world.find_components<kit::NpcWeapon>()) {
     engine::GameObject& owner = weapon->game_object();
-    Soldier& s = soldiers_[owner.id()];
-    if (s.shots >= 0 && weapon->shotsFired > s.shots) {
-      s.last_shot = now_;
+    seen.insert(owner.id());
+    Shots& s = npc_shots_[owner.id()];
+    if (s.count >= 0 && weapon->shotsFired > s.count) {
+      s.last = now_;
       const engine::Transform& t = owner.transform();
       const Vector3 muzzle = weapon->muzzle ? weapon->muzzle->position()
                                             : t.position() + Vector3{0, weapon->muzzleHeight * 0.85f, 0} +
                                                   t.forward() * 0.75f;
       effects_.push_back({Effect::flash, muzzle, {}, now_, 0.08f, 7});
     }
-    s.shots = weapon->shotsFired;
+    s.count = weapon->shotsFired;
   }
+  std::erase_if(npc_shots_, [&](const auto& entry) { return !seen.contains(entry.first); });
   // The player's weapons: a flash at the camera and sparks where the shot lands.
   for (kit::WeaponBehavior* weapon : world.find_components<kit::WeaponBehavior>()) {
     int& seen = player_shots_.try_emplace(weapon->game_object().id(), weapon->shotsFired).first->second;

@@ -110,8 +110,10 @@ class ScenePicture {
   struct Soldier {
     SoldierState state = SoldierState::idle;
     double state_start = 0;  // game time
-    int shots = -1;          // the weapon's shot count last seen
-    double last_shot = -100;
+  };
+  struct Shots {
+    int count = -1;  // the weapon's shot count last seen
+    double last = -100;  // game time of the last shot
   };
   struct Effect {
     enum Kind { flash, spark, smoke, fireball } kind;
@@ -133,7 +135,8 @@ class ScenePicture {
   void add_held_weapon(engine::World& world, SceneView& view);
   void spawn_sparks(engine::Vector3 at, int count);
 
-  std::map<std::uint64_t, Soldier> soldiers_;
+  std::map<std::uint64_t, Soldier> soldiers_;  // by the id of the object drawing the model
+  std::map<std::uint64_t, Shots> npc_shots_;   // by the id of the NpcWeapon's object
   std::map<std::uint64_t, int> player_shots_;      // weapon object id -> shots seen
   double last_player_shot_ = -100;
   std::set<std::uint64_t> exploded_;                // explosives seen exploded

@@ -217,6 +217,18 @@ TEST_F(Picture, ASoldiersPoseFollowsItsAnimatorAndAShotFlashesAtTheMuzzle) {
   EXPECT_TRUE(later.lights.empty());
 }
 
+TEST_F(Picture, AModelOnAChildOfTheSoldierShowsItsShots) {
+  engine::GameObject& soldier = world->create_object("Soldier");
+  soldier.add_component<engine::Animator>().set_bool("Attacking", true);
+  auto& weapon = soldier.add_component<kit::NpcWeapon>();
+  engine::MeshRenderer& body = model("Body", "soldier");
+  body.game_object().transform().set_parent(&soldier.transform());
+  collect();
+  ++weapon.shotsFired;
+  collect();
+  EXPECT_EQ(picture.soldier_state_of(body.game_object().id()), "fire");
+}
+
 TEST_F(Picture, AnExplosionFlashesBurnsAndLeavesSmoke) {
   engine::GameObject& drum = world->create_object("Drum");
   auto& explosive = drum.add_component<kit::ExplosiveObject>();
