@@ -8,6 +8,8 @@
 
 #include "ads/ads.h"
 #include "enemies/enemy_types.h"
+#include "missions/mission_start.h"
+#include "platform/cutscene/cutscene_types.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/field_codec.h"
 #include "platform/engine/scene_data.h"
@@ -37,6 +39,8 @@ void register_types_once() {
     ads::register_ads_types();
     settings::register_settings_types();
     progression::register_progression_types();
+    cutscene::register_cutscene_types();
+    missions::register_mission_start_types();
   });
 }
 
@@ -113,6 +117,8 @@ void install(engine::World& world) {
   if (!world.options().profile_dir.empty())
     world.service<engine::NavigationWorld>().cache_dir = world.options().profile_dir / "navmesh";
   const std::filesystem::path data = data_dir();
+  cutscene::add_timeline_factory(world, data / "cutscenes");
+  missions::install_mission_start(world);
   load_links(world, data / "config" / "links.json");
   const progression::Links& links = progression::game_links();
   ads::install_ads_from_file(world, (data / "ads.json").string(),

@@ -7,6 +7,7 @@
 
 #include "platform/kit/controls.h"
 #include "profile/profile_keys.h"
+#include "progression/director_hook.h"
 #include "progression/links.h"
 #include "settings/volume_control.h"
 
@@ -297,11 +298,9 @@ void Gamemanager::LevelsAll() {
 
 void Gamemanager::hand_over(int mission) {
   LevelsAll();
-  // Next: the cutscene director's entry for the mission (Start_scene for
-  // mission 1, its Level2 ... Level8 for the others) through its class-wide
-  // instance. The director and that call arrive with the missions' cutscenes;
-  // until then the hand-over ends with the director's object shown.
-  (void)mission;
+  // The director's entry for the mission, through its class-wide instance
+  // (Start_scene for mission 1, its Level2 ... Level8 for the others).
+  if (auto& enter = world().service<DirectorHook>().enter) enter(mission);
 }
 
 void Gamemanager::Level1() { hand_over(1); }

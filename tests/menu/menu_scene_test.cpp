@@ -206,8 +206,8 @@ TEST_F(MenuScene, AMissionEntryRecordsTheMissionAndHandsOverTwoSecondsLater) {
   click("Canvas/LevelSelection/EntriesView/Entries/Mission8");
   EXPECT_EQ(prefs().get_int("LevelLoad"), 8);
   EXPECT_EQ(sounds().back(), "level_button");
-  EXPECT_TRUE(shown("Canvas/LevelSelection/EntriesView/Entries/Mission8/LoadingBar"));
-  EXPECT_TRUE(component<engine::Animator>("Canvas/LevelSelection/EntriesView/Entries/Mission8/LoadingBar/Fill").enabled());
+  EXPECT_TRUE(shown("Canvas/LoadingBars/Mission8"));
+  EXPECT_TRUE(component<engine::Animator>("Canvas/LoadingBars/Mission8/Fill").enabled());
   world->run_seconds(1.9);
   EXPECT_TRUE(shown("Canvas/LevelSelection"));
   world->run_seconds(0.2);

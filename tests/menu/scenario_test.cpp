@@ -1,70 +1,16 @@
-// Scenario scripts: each scripts/NAME.txt drives the real menu scene through
-// the console, from a fresh profile on disk, and its answers must match
-// scripts/NAME.expected line for line. A run that differs leaves its answers
-// in NAME.actual in the working folder.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "app/console.h"
-#include "content/content.h"
-#include "platform/engine/engine.h"
+// Scenario scripts of the menu: tests/menu/scripts/NAME.txt with its
+// NAME.expected answers (see support/script_scenario.h).
+#include "support/script_scenario.h"
 
 namespace {
 
 const std::filesystem::path kScripts = std::filesystem::path(LONGSHOT_SOURCE_DIR) / "tests" / "menu" / "scripts";
 
-std::vector<std::string> script_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(kScripts))
-    if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+class MenuScript : public ::testing::TestWithParam<std::string> {};
 
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+TEST_P(MenuScript, AnswersAsExpected) { test::expect_script_answers(kScripts, GetParam()); }
 
-class MenuScript : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    profile = std::filesystem::temp_directory_path() / ("longshot_menu_script_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(profile);
-  }
-  void TearDown() override { std::filesystem::remove_all(profile); }
-  std::filesystem::path profile;
-};
-
-TEST_P(MenuScript, AnswersAsExpected) {
-  const std::string name = GetParam();
-  std::string answers;
-  {
-    engine::WorldOptions options;
-    options.profile_dir = profile;
-    engine::World world(options);
-    world.log().set_echo(false);
-    content::install(world);
-    ASSERT_TRUE(world.scenes().load_now(0));
-    app::Console console(world);
-    std::ifstream in(kScripts / (name + ".txt"));
-    std::ostringstream out;
-    console.run_script(in, out, false);
-    answers = out.str();
-  }
-  const std::string expected = read_file(kScripts / (name + ".expected"));
-  if (answers != expected) std::ofstream(name + ".actual") << answers;
-  EXPECT_EQ(answers, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, MenuScript, ::testing::ValuesIn(script_names()),
+INSTANTIATE_TEST_SUITE_P(Scripts, MenuScript, ::testing::ValuesIn(test::script_names(kScripts)),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

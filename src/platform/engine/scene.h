@@ -55,6 +55,8 @@ class SceneManager {
   // Loads over several frames (progress for loading bars) and replaces the
   // active scene at the end of the frame in which it is ready.
   std::shared_ptr<const AsyncLoad> load_async(int build_index);
+  // The asynchronous load under way, or none (loading bars read it).
+  std::shared_ptr<const AsyncLoad> async_load() const { return async_; }
   // Loads now, outside the frame loop (start-up, tests).
   bool load_now(int build_index);
 
