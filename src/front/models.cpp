@@ -38,7 +38,6 @@ constexpr Color kBark{0.36f, 0.25f, 0.16f, 1};
 constexpr Color kLeaves{0.22f, 0.42f, 0.18f, 1};
 constexpr Color kLeavesDark{0.16f, 0.33f, 0.14f, 1};
 constexpr Color kSand{0.70f, 0.62f, 0.45f, 1};
-constexpr Color kGrass{0.36f, 0.50f, 0.24f, 1};
 
 ModelPart part(Bone bone, Vector3 pivot, MeshBuilder& b) { return {bone, pivot, b.take()}; }
 
@@ -192,7 +191,9 @@ Model tree() {
 
 Model ground() {
   MeshBuilder b;
-  b.box({0, -0.05f, 0}, {1, 0.1f, 1}, kGrass);
+  // White: the material gives the ground its colour (grass, sand, snow), the
+  // pattern its detail.
+  b.box({0, -0.05f, 0}, {1, 0.1f, 1}, Color::white());
   return single("ground", b, Pattern::ground);
 }
 

@@ -75,7 +75,8 @@ vec3 patterned(vec3 base) {
     float fine = texture(u_ground, v_world.xz * 0.25).r;
     float patch = texture(u_ground, v_world.xz * (1.0 / 60.0)).g;
     vec3 c = base * mix(0.72, 1.18, fine) * mix(0.9, 1.05, patch);
-    vec3 earth = vec3(0.46, 0.38, 0.26) * mix(0.8, 1.15, fine);
+    // Bare earth: the ground's own colour, browner and darker.
+    vec3 earth = base * vec3(1.05, 0.8, 0.6) * 0.85 * mix(0.8, 1.15, fine);
     return mix(c, earth, smoothstep(0.6, 0.72, patch));
   }
   if (u_pattern == 2) {
