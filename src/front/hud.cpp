@@ -59,7 +59,8 @@ void draw_scope(const CanvasMapping& m, ImDrawList& list) {
   list.AddLine({c.x, c.y + r * 0.06f}, {c.x, c.y + r}, line, 2);
   for (int i = 1; i <= 4; ++i) {  // range marks below the centre
     const float y = c.y + r * 0.08f * static_cast<float>(i);
-    list.AddLine({c.x - r * 0.02f * static_cast<float>(5 - i), y}, {c.x + r * 0.02f * static_cast<float>(5 - i), y}, line, 1.5f);
+    const float half = r * 0.02f * static_cast<float>(5 - i);
+    list.AddLine({c.x - half, y}, {c.x + half, y}, line, 1.5f);
   }
   list.AddCircleFilled(c, 2.5f, IM_COL32(200, 30, 30, 255));
 }
@@ -117,7 +118,8 @@ void Hud::draw(engine::World& world, const CanvasMapping& m, ImDrawList& list) c
   const kit::PlayerBody* body = world.find_component<kit::PlayerBody>();
   if (body) {
     if (body->zoomed && !body->dead) draw_scope(m, list);
-    else if (body->crosshairShown && !body->dead && !body->crosshairImage) draw_crosshair(m, body->crosshairColor, list);
+    else if (body->crosshairShown && !body->dead && !body->crosshairImage)
+      draw_crosshair(m, body->crosshairColor, list);
   }
   if (const auto* inventory = world.find_component<kit::WeaponInventory>(); inventory && body && !body->dead) {
     if (const kit::WeaponBehavior* weapon = inventory->CurrentWeaponBehavior()) {
@@ -133,7 +135,8 @@ void Hud::draw(engine::World& world, const CanvasMapping& m, ImDrawList& list) c
   }
   // The scene's own fade image does this when it has one.
   if (body && body->fadeAmount > 0 && !body->fadeImage)
-    list.AddRectFilled({0, 0}, {m.window_width(), m.window_height()}, to_imgui(engine::Color::black(), body->fadeAmount));
+    list.AddRectFilled({0, 0}, {m.window_width(), m.window_height()},
+                       to_imgui(engine::Color::black(), body->fadeAmount));
 }
 
 void Hud::draw_stats(const FrameStats& stats, ImDrawList& list) const {

@@ -335,7 +335,8 @@ Mat4 Renderer::light_view_projection(const SceneView& view) const {
   Vector3 focus = view.eye + (view.rotation * Vector3::forward()) * kShadowFocusAhead;
   // Whole texels only, so the shadows' edges do not crawl as the camera moves.
   const float texel = 2 * kShadowRadius / static_cast<float>(kShadowMapSize);
-  focus = {std::floor(focus.x / texel) * texel, std::floor(focus.y / texel) * texel, std::floor(focus.z / texel) * texel};
+  const auto snap = [&](float v) { return std::floor(v / texel) * texel; };
+  focus = {snap(focus.x), snap(focus.y), snap(focus.z)};
   const Vector3 up = std::abs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
   const engine::Quaternion facing = engine::Quaternion::look_rotation(dir, up);
   const float back = 3 * kShadowRadius;
@@ -483,7 +484,8 @@ void Renderer::draw_particles(const SceneView& view, const Mat4& view_projection
   vertices.reserve(view.particles.size() * 6);
   for (const Billboard& b : view.particles)
     for (auto [u, v] : {std::pair{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}})
-      vertices.push_back({b.center.x, b.center.y, b.center.z, u, v, b.size, b.color.r, b.color.g, b.color.b, b.color.a});
+      vertices.push_back(
+          {b.center.x, b.center.y, b.center.z, u, v, b.size, b.color.r, b.color.g, b.color.b, b.color.a});
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
@@ -517,9 +519,10 @@ void Renderer::draw_lines(const SceneView& view, const Mat4& view_projection) {
                GL_STREAM_DRAW);
   // The line program reads the colour at location 1; the stream's layout has
   // it at 3, so point 1 at the colour for this draw.
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<const void*>(offsetof(StreamVertex, r)));
+  const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), at(offsetof(StreamVertex, r)));
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size()));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<const void*>(offsetof(StreamVertex, u)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), at(offsetof(StreamVertex, u)));
   ++stats_.draw_calls;
 }
 

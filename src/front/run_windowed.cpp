@@ -20,7 +20,8 @@ int run_windowed(const app::RunOptions& options) {
     std::cerr << "longshot: " << error << "\n";
     return app::exit_failed;
   }
-  if (options.screenshot) window_options.screenshot = ScreenshotRequest{*options.screenshot, 1, options.screenshot_after};
+  if (options.screenshot)
+    window_options.screenshot = ScreenshotRequest{*options.screenshot, 1, options.screenshot_after};
   window_options.frames = options.frames;
   window_options.script = options.script;
   window_options.strict = options.strict;

@@ -327,7 +327,8 @@ void ScenePicture::watch_explosions(engine::World& world) {
     effects_.push_back({Effect::flash, at, {}, now_, 0.6f, 25});
     effects_.push_back({Effect::fireball, at, {}, now_, 0.7f, 4.5f});
     for (int i = 0; i < 16; ++i) {
-      const Vector3 drift{next_random(spark_seed_) - 0.5f, 1.2f + next_random(spark_seed_), next_random(spark_seed_) - 0.5f};
+      const float dx = next_random(spark_seed_) - 0.5f, rise = 1.2f + next_random(spark_seed_);
+      const Vector3 drift{dx, rise, next_random(spark_seed_) - 0.5f};
       effects_.push_back({Effect::smoke, at, drift, now_ + 0.05 * i, 4.5f + next_random(spark_seed_) * 2, 2.0f});
     }
     spawn_sparks(at, 30);
@@ -439,7 +440,8 @@ void ScenePicture::add_debug_lines(engine::World& world, SceneView& view) {
     } else if (auto* mesh = dynamic_cast<engine::MeshCollider*>(c)) {
       for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3)
         for (int k = 0; k < 3; ++k) {
-          const int a = mesh->triangles[t + static_cast<size_t>(k)], b = mesh->triangles[t + static_cast<size_t>((k + 1) % 3)];
+          const int a = mesh->triangles[t + static_cast<size_t>(k)];
+          const int b = mesh->triangles[t + static_cast<size_t>((k + 1) % 3)];
           if (a < 0 || b < 0 || static_cast<size_t>(a) >= mesh->vertices.size() ||
               static_cast<size_t>(b) >= mesh->vertices.size())
             continue;

@@ -75,7 +75,8 @@ std::filesystem::path next_screenshot_file(const std::filesystem::path& folder) 
 bool escape_back(engine::World& world) {
   engine::Button* back = nullptr;
   for (engine::GameObject* object : engine::ui_draw_list(world))
-    if (auto* button = object->get_component<engine::Button>(); button && button->is_interactable() && is_back_button(*button))
+    if (auto* button = object->get_component<engine::Button>();
+        button && button->is_interactable() && is_back_button(*button))
       back = button;  // drawn later is further in front
   if (back) {
     back->click();

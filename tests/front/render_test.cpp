@@ -54,7 +54,10 @@ TEST(MeshBuilder, ConvexShapesAreClosedAndFaceOutwards) {
       {"cylinder", [](MeshBuilder& b) { b.cylinder({1, 2, 3}, 0.5f, 2, engine::Color::red(), 7); }},
       {"cone", [](MeshBuilder& b) { b.cone({1, 1.5f, 3}, 0.5f, 0, 1, engine::Color::red(), 6); }},
       {"capsule", [](MeshBuilder& b) { b.capsule({1, 2, 3}, 0.4f, 2, engine::Color::red(), 8); }},
-      {"extrusion", [](MeshBuilder& b) { b.extrusion({{0, 1}, {1, 2}, {1, 3}, {-1, 3}, {-1, 2}}, 1, {1, 0, 3}, engine::Color::red()); }},
+      {"extrusion",
+       [](MeshBuilder& b) {
+         b.extrusion({{0, 1}, {1, 2}, {1, 3}, {-1, 3}, {-1, 2}}, 1, {1, 0, 3}, engine::Color::red());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

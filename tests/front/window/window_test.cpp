@@ -192,7 +192,8 @@ class Range : public ::testing::Test {
     engine::Camera* camera = engine::Camera::main(*world);
     camera->pixel_width = width;
     camera->pixel_height = height;
-    const engine::Vector3 p = camera->world_to_screen_point(object(soldier).transform().position() + engine::Vector3{0, 1.2f, 0});
+    const engine::Vector3 chest = object(soldier).transform().position() + engine::Vector3{0, 1.2f, 0};
+    const engine::Vector3 p = camera->world_to_screen_point(chest);
     const int x = static_cast<int>(p.x), y = height - static_cast<int>(p.y);
     return {x - 12, y - 25, x + 12, y + 25};
   }
