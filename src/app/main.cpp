@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/front_seam.h"
 #include "app/headless_runner.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   const app::RunOptions& options = *parsed.options;
   if (!options.headless) {
 #ifdef LONGSHOT_WITH_FRONT
+    // A script in the window runs one command a displayed frame and moves
+    // the world only through its own commands, as headless (docs/console.md).
     return front::run_windowed(options);
 #else
     std::cerr << "longshot: this build has no window front end; running headless\n";

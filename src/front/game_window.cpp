@@ -67,7 +67,9 @@ class GameRun {
         console_(world),
         clock_(world.frame_dt(), options.max_steps_per_frame) {
     std::string font_file;
-    ui_font_ = load_ui_font(content::data_dir() / "front" / "fonts.txt", font_file);
+    std::vector<std::string> font_problems;
+    ui_font_ = load_ui_font(content::data_dir() / "front" / "fonts.txt", font_file, font_problems);
+    for (const std::string& problem : font_problems) world_.log().warning("Window: font " + problem);
     if (!ui_font_) world_.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
     std::vector<std::string> palette_problems;
     SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);
