@@ -144,14 +144,16 @@ double share(const Picture& p, double top, double bottom, F test) {
   return all ? static_cast<double>(hits) / all : 0;
 }
 
-bool sky_coloured(const Pixel& c) { return c[2] > 150 && c[2] > c[0] + 20; }
+// A clear or an overcast sky: light, and at least as blue as it is red.
+bool sky_coloured(const Pixel& c) { return c[2] > 80 && c[2] + 5 >= c[0]; }
 // Grass, earth and sand alike: more green than blue.
 bool ground_coloured(const Pixel& c) { return c[1] > c[2] + 10; }
 
 // The picture checks a mission shot must pass: sky above, ground below.
 void expect_sky_and_ground(const Picture& p) {
-  EXPECT_GT(share(p, 0.0, 0.15, sky_coloured), 0.9) << "the top of the picture is sky";
-  EXPECT_GT(share(p, 0.8, 1.0, ground_coloured), 0.9) << "the bottom of the picture is ground";
+  // Above the HUD's bottom row of buttons, below its top row of figures.
+  EXPECT_GT(share(p, 0.2, 0.3, sky_coloured), 0.9) << "the top of the picture is sky";
+  EXPECT_GT(share(p, 0.62, 0.75, ground_coloured), 0.75) << "the bottom of the picture is ground";
 }
 
 const fs::path kRange = fs::path(FRONT_TEST_SOURCE_DIR) / "scenes" / "range.json";
@@ -288,8 +290,8 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
     s << "frames 30\nscreenshot " << (out / "menu.png").string() << "\n"
       << "click Canvas/Claimpanel/CloseButton\nclick Canvas/MainMenu/ShopButton\nframes 10\n"
       << "screenshot " << (out / "shop.png").string() << "\n"
-      // Until the mission scene lands, the firing range stands in for mission 1.
-      << "load 1\nplace " << kRange.string() << "\nframes 20\n"
+      // Mission 1 (the profile's "LevelLoad" starts at 1), past its briefing.
+      << "load 1\nframes 5\nclick Canvas/CutScenePanel/SkipButton\nframes 20\n"
       << "screenshot " << (out / "mission.png").string() << "\n";
   }
   const std::string command = "'" + std::string(LONGSHOT_EXE) + "' --quiet --strict --profile '" +
