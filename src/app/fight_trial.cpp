@@ -10,6 +10,8 @@
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/player_body.h"
 #include "platform/kit/player_walker.h"
+#include "platform/kit/weapon_behavior.h"
+#include "platform/kit/weapon_inventory.h"
 #include "profile/profile_keys.h"
 
 namespace app {
@@ -48,6 +50,7 @@ FightResult run_fight(World& w, const FightOptions& o) {
   kit::MouseLook* look = w.find_component<kit::MouseLook>();
   if (!body || !look) return r;
   kit::PlayerWalker* walker = body->game_object().get_component<kit::PlayerWalker>();
+  kit::WeaponInventory* weapons = w.find_component<kit::WeaponInventory>();
   const int soldiers_at_start = int(w.find_components<enemies::EnemyAI>().size());
   r.fought = soldiers_at_start > 0;
   const float start_health = body->hitPoints;
@@ -62,8 +65,16 @@ FightResult run_fight(World& w, const FightOptions& o) {
     look_at(*look, eye, aim);
     const float d = Vector3::distance(eye, aim);
     in.set_axis(kit::controls::kVertical, d > o.stop_range ? 1.0f : 0.0f);
-    if (d < o.fire_range) in.press(kit::controls::kFire);
+    // The trigger is pulled and let go on alternate frames, so that
+    // semi-automatic weapons fire too; an empty clip is reloaded.
+    kit::WeaponBehavior* gun = weapons ? weapons->CurrentWeaponBehavior() : nullptr;
+    const bool pull = d < o.fire_range && !in.get_button(kit::controls::kFire);
+    if (pull) in.press(kit::controls::kFire);
     else in.release(kit::controls::kFire);
+    if (gun && gun->bulletsLeft == 0 && !gun->reloading && !in.get_button(kit::controls::kReload))
+      in.press(kit::controls::kReload);
+    else
+      in.release(kit::controls::kReload);
     w.step();
     lowest = std::min(lowest, body->hitPoints);
     if (body->hitPoints <= 1) {
@@ -72,6 +83,7 @@ FightResult run_fight(World& w, const FightOptions& o) {
     }
   }
   in.release(kit::controls::kFire);
+  in.release(kit::controls::kReload);
   in.set_axis(kit::controls::kVertical, 0);
   r.damage = start_health - lowest;
   r.hit = r.damage > 0;

@@ -19,14 +19,47 @@ bool fail(std::string* error, std::string text) {
   return false;
 }
 
-bool expand_object(nlohmann::json& object, const Prefabs& prefabs, const std::string& place, std::string* error);
+bool expand_object(nlohmann::json& object, const Prefabs& prefabs, const std::string& place, const std::string& parent,
+                   std::string* error);
 
-bool expand_children(nlohmann::json& object, const Prefabs& prefabs, const std::string& place, std::string* error) {
+// The object path of a child of `parent` (empty: a top-level object).
+std::string path_of(const nlohmann::json& object, const std::string& parent) {
+  std::string name;
+  if (object.is_object()) {
+    auto it = object.find("name");
+    if (it != object.end() && it->is_string()) name = it->get<std::string>();
+  }
+  return parent.empty() ? name : parent + "/" + name;
+}
+
+bool expand_children(nlohmann::json& object, const Prefabs& prefabs, const std::string& place, const std::string& path,
+                     std::string* error) {
   auto it = object.find("children");
   if (it == object.end() || !it->is_array()) return true;  // the scene loader reports a wrong kind
   for (size_t i = 0; i < it->size(); ++i)
-    if (!expand_object((*it)[i], prefabs, place + ".children[" + std::to_string(i) + "]", error)) return false;
+    if (!expand_object((*it)[i], prefabs, place + ".children[" + std::to_string(i) + "]", path, error)) return false;
   return true;
+}
+
+// A field value "." names the copy itself and "./Part" a part of it: both
+// become paths from the top of the level file.
+void resolve_relative(nlohmann::json& value, const std::string& root) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text == ".") value = root;
+    else if (text.rfind("./", 0) == 0) value = root + text.substr(1);
+  } else if (value.is_array() || value.is_object()) {
+    for (auto& v : value) resolve_relative(v, root);
+  }
+}
+
+void resolve_relative_fields(nlohmann::json& object, const std::string& root) {
+  if (!object.is_object()) return;
+  if (auto it = object.find("components"); it != object.end() && it->is_array())
+    for (auto& c : *it)
+      if (c.is_object() && c.contains("fields")) resolve_relative(c["fields"], root);
+  if (auto it = object.find("children"); it != object.end() && it->is_array())
+    for (auto& child : *it) resolve_relative_fields(child, root);
 }
 
 bool apply_overrides(nlohmann::json& copy, const nlohmann::json& overrides, const std::string& place,
@@ -49,18 +82,21 @@ bool apply_overrides(nlohmann::json& copy, const nlohmann::json& overrides, cons
   return true;
 }
 
-bool expand_object(nlohmann::json& object, const Prefabs& prefabs, const std::string& place, std::string* error) {
+bool expand_object(nlohmann::json& object, const Prefabs& prefabs, const std::string& place, const std::string& parent,
+                   std::string* error) {
   if (!object.is_object()) return true;  // the scene loader reports it
+  std::string path = path_of(object, parent);
   auto name_it = object.find("prefab");
-  if (name_it == object.end()) return expand_children(object, prefabs, place, error);
+  if (name_it == object.end()) return expand_children(object, prefabs, place, path, error);
   if (!name_it->is_string()) return fail(error, place + ".prefab: expected a prefab name");
   const std::string prefab = name_it->get<std::string>();
   auto found = prefabs.find(prefab);
   if (found == prefabs.end()) return fail(error, place + ".prefab: no prefab named \"" + prefab + "\"");
+  if (!object.contains("name")) path = path_of(found->second, parent);  // the copy keeps the prefab's name
 
   // The placement's own children first; the prefab's are taken as they
   // are, so a prefab can never copy itself without end.
-  if (!expand_children(object, prefabs, place, error)) return false;
+  if (!expand_children(object, prefabs, place, path, error)) return false;
   nlohmann::json copy = found->second;
   for (const auto& [key, value] : object.items()) {
     if (key == "prefab") continue;
@@ -77,6 +113,7 @@ bool expand_object(nlohmann::json& object, const Prefabs& prefabs, const std::st
       return fail(error, place + "." + key + ": unknown key of a prefab placement");
     }
   }
+  resolve_relative_fields(copy, path);
   object = std::move(copy);
   return true;
 }
@@ -112,7 +149,7 @@ bool expand_prefabs(nlohmann::json& root, const Prefabs& prefabs, std::string_vi
   auto it = root.find("objects");
   if (it == root.end() || !it->is_array()) return true;
   for (size_t i = 0; i < it->size(); ++i)
-    if (!expand_object((*it)[i], prefabs, std::string(source) + ": objects[" + std::to_string(i) + "]", error))
+    if (!expand_object((*it)[i], prefabs, std::string(source) + ": objects[" + std::to_string(i) + "]", "", error))
       return false;
   return true;
 }

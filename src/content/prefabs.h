@@ -10,6 +10,13 @@
 // "comment"; "overrides" merges fields into the prefab's first component of
 // each named type; "components" and "children" of the placement are added
 // after the prefab's own. A prefab is changed in one place for every level.
+//
+// A reference field of the copy (the prefab's, an override's or an added
+// component's) may name the copy itself as "." and its parts as "./Part";
+// they become the copy's path in the level file, such as
+// "Soldiers/Soldier1/Part". Level objects are named by their path as usual:
+//
+//   "overrides": { "EnemyAI": { "waypointGroup": "Waypoints/RouteA" } }
 #include <filesystem>
 #include <map>
 #include <string>

@@ -11,9 +11,12 @@
 #include <fstream>
 #include <functional>
 
+#include "enemies/enemy_ai.h"
 #include "mission_fixture.h"
 #include "platform/kit/character_damage.h"
+#include "platform/kit/npc_weapon.h"
 #include "platform/kit/player_body.h"
+#include "platform/kit/player_walker.h"
 #include "platform/kit/weapon_behavior.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/kit/weapon_inventory.h"
@@ -66,6 +69,36 @@ TEST_P(EveryMission, LoadsAloneAndIsClearedByKillingItsSoldiers) {
     EXPECT_TRUE(mesh.nearest_point({p.x, p.y, p.z}, {0.5f, 1.0f, 0.5f}, &found, &over) && over)
         << t->game_object().path();
   }
+
+  // Every soldier carries its behaviour, wired to its own parts and to the
+  // player, and either patrols a route of the level or stands watch.
+  const std::vector<enemies::EnemyAI*> ais = world->find_components<enemies::EnemyAI>();
+  EXPECT_EQ(ais.size(), world->find_components<kit::CharacterDamage>().size());
+  std::vector<std::pair<enemies::EnemyAI*, engine::Vector3>> patrols;
+  for (enemies::EnemyAI* ai : ais) {
+    const std::string at = ai->game_object().path();
+    EXPECT_EQ(ai->myTransform.get(), &ai->transform()) << at;
+    EXPECT_EQ(ai->NPCAttackComponent.get(), ai->get_component<kit::NpcWeapon>()) << at;
+    EXPECT_EQ(ai->vocalFx.get(), ai->get_component<engine::AudioSource>()) << at;
+    ASSERT_EQ(ai->colliders.size(), 1u) << at;
+    EXPECT_EQ(&ai->colliders[0]->game_object(), &ai->game_object()) << at;
+    EXPECT_EQ(ai->FPSWalker.get(), world->find_component<kit::PlayerWalker>()) << at;
+    EXPECT_NE(ai->waypointGroup.get() != nullptr, ai->standWatch) << at;
+    if (ai->waypointGroup) {
+      EXPECT_EQ(ai->waypointGroup->transform().parent()->game_object().path(), level + "/Waypoints") << at;
+      patrols.emplace_back(ai, ai->transform().position());
+    }
+  }
+  EXPECT_GE(patrols.size(), 2u);
+  std::vector<float> farthest(patrols.size(), 0.0f);
+  for (int i = 0; i < 16; ++i) {
+    wait(0.5);
+    for (size_t k = 0; k < patrols.size(); ++k)
+      farthest[k] = std::max(farthest[k], engine::Vector3::distance(patrols[k].first->transform().position(),
+                                                                    patrols[k].second));
+  }
+  for (size_t k = 0; k < patrols.size(); ++k)
+    EXPECT_GT(farthest[k], 2.0f) << patrols[k].first->game_object().path();  // walked along its route
 
   // Enough soldiers for the target with some to spare, and the display says how many.
   const int soldiers = static_cast<int>(world->find_components<kit::CharacterDamage>().size());

@@ -35,6 +35,26 @@ TEST(Prefabs, APlacementTakesThePrefabWithItsOwnNamePlaceAndFields) {
   EXPECT_FALSE(s.contains("overrides"));
 }
 
+TEST(Prefabs, ADotNamesThePlacedCopyAndItsParts) {
+  const content::Prefabs self = {{"soldier", json::parse(R"({"name": "Soldier", "components": [
+      {"type": "EnemyAI", "fields": {"myTransform": ".", "colliders": [".", "./Eyes"], "NPCMgrObj": "NPCs",
+                                     "note": "a.b"}}],
+      "children": [{"name": "Eyes", "components": [{"type": "Look", "fields": {"body": "."}}]}]})")}};
+  json level = json::parse(R"({"objects": [{"name": "Soldiers", "children": [
+      {"prefab": "soldier", "name": "Soldier1",
+       "overrides": {"EnemyAI": {"waypointGroup": "Waypoints/RouteA", "vocalFx": "./Eyes"}}}]},
+      {"prefab": "soldier"}]})");
+  std::string error;
+  ASSERT_TRUE(content::expand_prefabs(level, self, "m.json", &error)) << error;
+  const json& placed = level["objects"][0]["children"][0];
+  EXPECT_EQ(placed["components"][0]["fields"], json::parse(R"({"myTransform": "Soldiers/Soldier1",
+      "colliders": ["Soldiers/Soldier1", "Soldiers/Soldier1/Eyes"], "NPCMgrObj": "NPCs", "note": "a.b",
+      "waypointGroup": "Waypoints/RouteA", "vocalFx": "Soldiers/Soldier1/Eyes"})"));
+  EXPECT_EQ(placed["children"][0]["components"][0]["fields"]["body"], "Soldiers/Soldier1");
+  // Without a name of its own, a top-level copy is named as the prefab.
+  EXPECT_EQ(level["objects"][1]["components"][0]["fields"]["myTransform"], "Soldier");
+}
+
 TEST(Prefabs, BadPlacementsAreRefusedNamingThePlace) {
   struct Case {
     const char* name;
