@@ -14,6 +14,8 @@
 #include "enemies/enemy_ai.h"
 #include "mission_fixture.h"
 #include "platform/kit/character_damage.h"
+#include "platform/kit/controls.h"
+#include "platform/kit/mouse_look.h"
 #include "platform/kit/npc_weapon.h"
 #include "platform/kit/player_body.h"
 #include "platform/kit/player_walker.h"
@@ -189,6 +191,34 @@ TEST_F(MissionScene, MissionEightIsNotClearedAtThirteenKillsAndIsAtTheFourteenth
   EXPECT_EQ(gc().Kills, 15);
   EXPECT_EQ(gc().GameScore, 75);
   EXPECT_EQ(run("get Text@Canvas/Game_Play/EnemyText.text"), "Text@Canvas/Game_Play/EnemyText.text = \"15\"");
+}
+
+TEST_F(MissionScene, ASoldierOnWatchHearsThePlayerShootBehindItTurnsAndFiresBack) {
+  start(1);
+  wait(3);  // past the soldiers' start delay
+  const std::string at = "Levels/Mission1/Soldiers/Soldier4";
+  auto& soldier = *world->find_object(at)->get_component<enemies::EnemyAI>();
+  auto& gun = *world->find_object(at)->get_component<kit::NpcWeapon>();
+  auto& body = *world->find_component<kit::PlayerBody>();
+  ASSERT_TRUE(soldier.standWatch);
+  EXPECT_EQ(soldier.target.get(), nullptr);
+  // 20 m behind its post: unseen while quiet, heard once shooting at the sky.
+  run("transform Player position -39.6 0.1 56.2");
+  world->find_component<kit::MouseLook>()->rotationY = 60;
+  wait(4);
+  EXPECT_EQ(soldier.target.get(), nullptr);
+  EXPECT_EQ(body.hitPoints, 100);
+  engine::Input& in = world->input();
+  for (int frame = 0; frame < 60; ++frame) {
+    if (frame % 2 == 0) in.press(kit::controls::kFire);
+    else in.release(kit::controls::kFire);
+    world->step();
+  }
+  in.release(kit::controls::kFire);
+  wait(4);
+  EXPECT_EQ(soldier.target.get(), &world->find_object("Player")->transform()) << log_text();
+  EXPECT_GT(gun.shotsFired, 0);
+  EXPECT_LT(body.hitPoints, 100);
 }
 
 TEST_F(MissionScene, MissionOneNeedsTheDrumBesidesItsKills) {
