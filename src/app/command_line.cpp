@@ -50,7 +50,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   auto* frames_option =
       cli.add_option("--frames", frames, "Run N frames without a script, then print a summary")->type_name("N");
   cli.add_flag("--quiet", options.quiet, "Do not copy log lines to standard error");
+  std::string record, replay;
+  auto* record_option =
+      cli.add_option("--record", record, "Record the session (seed, frame time, every frame's input) to FILE")
+          ->type_name("FILE");
+  auto* replay_option =
+      cli.add_option("--replay", replay, "Play a recording back headless and print its state hashes")->type_name("FILE");
+  cli.add_option("--hash-every", options.hash_every, "Frames between the state hashes a recording keeps (0: end only)")
+      ->type_name("N")
+      ->capture_default_str();
+  auto* autoplay_option = cli.add_flag("--autoplay", options.autoplay, "The game plays all eight missions by itself");
   frames_option->excludes(script);
+  replay_option->excludes(record_option)->excludes(script)->excludes(frames_option)->excludes(autoplay_option);
+  autoplay_option->excludes(script)->excludes(frames_option);
 
   try {
     cli.parse(argc, argv);
@@ -79,6 +91,16 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   if (*script) {
     options.script = script->as<std::string>();
     if (options.script->empty()) return fail("--script: expected a file name, or - for standard input");
+  }
+  if (options.hash_every < 0) return fail("--hash-every: expected a number of frames of 0 or more");
+  if (*record_option) {
+    if (record.empty()) return fail("--record: expected a file name");
+    options.record = record;
+  }
+  if (*replay_option) {
+    if (replay.empty()) return fail("--replay: expected a file name");
+    options.replay = replay;
+    options.headless = true;
   }
   if (profile.empty()) return fail("--profile: expected a folder");
   options.profile_dir = profile;

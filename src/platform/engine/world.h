@@ -54,6 +54,8 @@ class Subsystem {
   virtual void on_scene_loaded(Scene& /*scene*/) {}
   virtual void on_scene_unloading(Scene& /*scene*/) {}
   virtual void on_end_frame() {}
+  // The application is quitting, before any quit handler has run.
+  virtual void on_quit() {}
 };
 
 enum class TriggerPhase { enter, stay, exit };
