@@ -245,7 +245,7 @@ class ReplayChecker : public engine::Subsystem {
     if (recorded && *recorded != hash) {
       out_ << " (recorded " << format_hash(*recorded) << ")";
       if (!diverged_) diverged_ = frame;
-    } else if (recorded) {
+    } else if (recorded && !diverged_) {
       last_match_ = frame;
     }
     out_ << "\n";
