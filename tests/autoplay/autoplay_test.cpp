@@ -49,7 +49,7 @@ class AutoplayTest : public ::testing::Test {
     return run(o, {});
   }
 
-  [[maybe_unused]] int pref(const std::string& key) const {
+  int pref(const std::string& key) const {
     auto store = engine::SettingsStore::open(dir / std::string(engine::settings_file_name), {});
     return store->get_int(key, -1);
   }
@@ -58,7 +58,7 @@ class AutoplayTest : public ::testing::Test {
 TEST_F(AutoplayTest, AFreshProfileClaimsTheRewardAndStartsMissionOne) {
   const std::string out = autoplay();
   EXPECT_NE(out.find("mission 1: "), std::string::npos) << out;
-  EXPECT_NE(out.find("cash = 25"), std::string::npos) << out;
+  EXPECT_EQ(pref("Cash"), 25) << out;
   EXPECT_EQ(out.find("did not start"), std::string::npos) << out;
 }
 
