@@ -10,12 +10,15 @@
 #include "app/console.h"
 #include "content/content.h"
 #include "platform/engine/state_hash.h"
+#include "platform/files/outside_file.h"
 
 namespace app {
 
 namespace {
 
 constexpr std::string_view magic = "longshot-replay 1";
+// Hours of play with the axes changing every frame stay well below this.
+constexpr std::size_t max_recording_size = 256u << 20;
 
 std::string float_text(float v) {
   char buf[32];
@@ -264,12 +267,13 @@ class ReplayChecker : public engine::Subsystem {
 }  // namespace
 
 int run_replay(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  std::ifstream in(*options.replay);
-  if (!in) {
-    err << "longshot: cannot open the recording " << options.replay->string() << "\n";
+  std::string problem;
+  const std::optional<std::string> text = platform::read_outside_file(*options.replay, problem, max_recording_size);
+  if (!text) {
+    err << "longshot: cannot open the recording " << options.replay->string() << ": " << problem << "\n";
     return exit_failed;
   }
-  std::string problem;
+  std::istringstream in(*text);
   std::optional<Recording> read = Recording::read(in, problem);
   if (!read) {
     err << "longshot: " << options.replay->string() << ": " << problem << "\n";

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "fixture.h"
 
@@ -184,28 +189,149 @@ TEST(Application, EventsReachEveryRunningComponent) {
   EXPECT_TRUE(world->quit_requested());
 }
 
-TEST(Application, OnlyWebLinksAreOpened) {
-  const std::pair<const char*, bool> cases[] = {
-      {"https://example.org/game", true},
-      {"http://example.org", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"https://", false},
-      {"https:///path", false},
-      {"https://example.org/a b", false},
-      {"https://example.org/\n", false},
-      {"https://example.org/`id`", false},
-      {"ftp://example.org", false},
-      {"", false},
-  };
-  World world;
-  for (const auto& [url, ok] : cases) {
-    EXPECT_EQ(world.app().open_url(url), ok) << url;
-    if (ok) {
-      EXPECT_EQ(world.app().last_url(), url);
-    }
+// Runs one action from its frame update, once.
+class Switcher : public Component {
+ public:
+  std::function<void()> act;
+  void on_update() override {
+    if (auto a = std::move(act)) a();
+    act = nullptr;
   }
-  EXPECT_TRUE(world.log().contains("Refused to open the link \"file:///etc/passwd\""));
+};
+
+// Recorders a, b and c around a switcher s, all started; no physics steps.
+struct Pass : ::testing::Test {
+  Journal journal;
+  std::unique_ptr<World> world = test::make_world([this](World& w, Scene&) {
+    add_recorder(w, journal, "a");
+    w.create_object("s").add_component<Switcher>();
+    add_recorder(w, journal, "b");
+    add_recorder(w, journal, "c");
+  });
+  Pass() {
+    world->time().fixed_delta_time = 1.0f;  // no physics step in these frames
+    world->step();
+    journal.clear();
+  }
+  Recorder& rec(const char* name) { return *world->find_object(name)->get_component<Recorder>(); }
+  void during_update(std::function<void()> act) {
+    world->find_object("s")->get_component<Switcher>()->act = std::move(act);
+  }
+};
+
+TEST_F(Pass, ChangesDuringAPassTakeEffectWhereThePassStands) {
+  rec("a").set_enabled(false);
+  rec("c").set_enabled(false);
+  journal.clear();
+  during_update([&] {
+    rec("a").set_enabled(true);   // behind the pass: its update waits for the next frame
+    rec("b").set_enabled(false);  // ahead: not called
+    rec("c").set_enabled(true);   // ahead: called in this pass
+  });
+  world->step();
+  EXPECT_EQ(journal, (Journal{"a:enable", "b:disable", "c:enable", "c:update", "a:late", "c:late"}));
+}
+
+TEST_F(Pass, AnObjectKeptAcrossLoadsDuringAPassMovesFirstWhenThePassEnds) {
+  during_update([&] {
+    world->dont_destroy_on_load(rec("c").game_object());
+    rec("b").game_object().set_active(false);
+    rec("b").game_object().set_active(true);  // started before: runs again where it stands
+  });
+  world->step();
+  EXPECT_EQ(journal, (Journal{"a:update", "b:disable", "b:enable", "b:update", "c:update", "c:late", "a:late",
+                              "b:late"}));
+}
+
+TEST(Lookups, FollowTagsShownStateDestroyAndOrder) {
+  auto world = test::make_world([](World& w, Scene&) {
+    w.create_object("p1").set_tag("Player");
+    w.create_object("p2").set_tag("Player");
+    w.create_object("r1").add_component<Recorder>();
+    w.create_object("r2").add_component<Recorder>();
+  });
+  GameObject& p1 = *world->find_object("p1");
+  GameObject& p2 = *world->find_object("p2");
+  EXPECT_EQ(world->find_with_tag("Player"), &p1);
+  p1.set_tag("Enemy");
+  EXPECT_EQ(world->find_with_tag("Player"), &p2);
+  EXPECT_EQ(world->find_all_with_tag("Enemy"), (std::vector<GameObject*>{&p1}));
+  p2.set_active(false);
+  EXPECT_EQ(world->find_with_tag("Player"), nullptr);
+  p2.set_active(true);
+  // Surviving objects come first, as in the frame.
+  GameObject& p3 = world->create_object("p3");
+  p3.set_tag("Player");
+  world->dont_destroy_on_load(p3);
+  EXPECT_EQ(world->find_all_with_tag("Player"), (std::vector<GameObject*>{&p3, &p2}));
+  world->destroy_immediate(p1);
+  EXPECT_TRUE(world->find_all_with_tag("Enemy").empty());
+  EXPECT_EQ(world->find_with_tag("Nobody"), nullptr);
+
+  Recorder* r1 = world->find_object("r1")->get_component<Recorder>();
+  Recorder* r2 = world->find_object("r2")->get_component<Recorder>();
+  EXPECT_EQ(world->find_component<Recorder>(), r1);
+  EXPECT_EQ(world->find_component<Component>(), r1);  // a base type finds its derived ones
+  r1->game_object().set_active(false);
+  EXPECT_EQ(world->find_component<Recorder>(), r2);
+  EXPECT_EQ(world->find_component<Recorder>(true), r1);
+  world->destroy_immediate(r1->game_object());
+  world->destroy(*r2);
+  world->step();
+  EXPECT_EQ(world->find_component<Recorder>(true), nullptr);
+  world->create_object("r3").add_component<Recorder>();  // a type whose bucket had emptied
+  EXPECT_NE(world->find_component<Recorder>(), nullptr);
+}
+
+TEST(Application, OnlyWebLinksAreOpenedAndARefusalNamesItsRule) {
+  struct Case {
+    const char* url;
+    const char* rule;  // nullptr: opened
+  };
+  const Case cases[] = {
+      {"https://example.org/game", nullptr},
+      {"http://example.org", nullptr},
+      {"file:///etc/passwd", "only http and https links are opened"},
+      {"javascript:alert(1)", "only http and https links are opened"},
+      {"ftp://example.org", "only http and https links are opened"},
+      {"", "only http and https links are opened"},
+      {"https://", "the link names no host"},
+      {"https:///path", "the link names no host"},
+      {"https://example.org/a b", "a link holds no blank"},
+      {"https://example.org/\n", "a link holds no control character"},
+      {"https://example.org/`id`", "a link holds no ` character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    World world;
+    EXPECT_EQ(world.app().open_url(c.url), c.rule == nullptr);
+    if (c.rule) EXPECT_TRUE(world.log().contains("Refused to open the link \"" + std::string(c.url) + "\": " + c.rule));
+    else EXPECT_EQ(world.app().last_url(), c.url);
+  }
+}
+
+// The state letter of a process in /proc ('Z' for a zombie), or 0 once the
+// process is gone.
+char process_state(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+TEST(Application, TheProgramALinkIsHandedToIsReapedWhenItEnds) {
+  World world;
+  world.app().set_headless(false);
+  world.app().set_link_opener("true");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(world.app().open_url("https://example.org/" + std::to_string(i)));
+    const int pid = world.app().last_opener_pid();
+    ASSERT_GT(pid, 0);
+    // A zombie nobody waits for stays for ever; a reaped child goes soon.
+    for (int polls = 0; polls < 2000 && process_state(pid) != 0; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(process_state(pid), 0) << "the program for link " << i << " was not reaped";
+  }
 }
 
 }  // namespace
