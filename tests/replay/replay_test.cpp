@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/console.h"
 #include "app/headless_runner.h"
 #include "app/replay.h"
@@ -185,6 +187,41 @@ TEST_F(ReplayTest, ABrokenRecordingIsRefusedWithItsLine) {
   const GameRun missing = replay(dir / "missing.rec");
   EXPECT_EQ(missing.code, app::exit_failed);
   EXPECT_NE(missing.err.find("cannot open the recording"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayCommandLine, ARunHasOneSourceOfInput) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* expected;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {{"--replay", "a.rec"}, nullptr},
+      {{"--headless", "--autoplay", "--record", "a.rec", "--hash-every", "0"}, nullptr},
+      {{"--replay", "a.rec", "--script", "-"}, "--replay: cannot be given with"},
+      {{"--replay", "a.rec", "--record", "b.rec"}, "--replay: cannot be given with"},
+      {{"--replay", "a.rec", "--autoplay"}, "--replay: cannot be given with"},
+      {{"--autoplay", "--frames", "3"}, "--autoplay: cannot be given with"},
+      {{"--hash-every", "-1"}, "--hash-every: expected a number of frames of 0 or more, got -1"},
+      {{"--record"}, "--record: expected a file name, got nothing"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"longshot"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::ostringstream out, err;
+    const app::ParsedCommandLine parsed =
+        app::parse_command_line(static_cast<int>(argv.size()), argv.data(), out, err);
+    if (!c.expected) {
+      EXPECT_TRUE(parsed.options) << c.args.front() << ": " << err.str();
+      if (parsed.options && parsed.options->replay) EXPECT_TRUE(parsed.options->headless);
+    } else {
+      EXPECT_FALSE(parsed.options) << c.expected;
+      EXPECT_NE(err.str().find(c.expected), std::string::npos) << err.str();
+    }
+  }
 }
 
 }  // namespace
