@@ -89,7 +89,7 @@ class Autoplay {
   Outcome play_mission(int /*mission*/) {
     Outcome outcome;
     outcome.started = world_.time().time;
-    // The mission scene has no play of its own yet: the run stops here.
+    // Playing the missions is still to come: the run stops here.
     outcome.result = "unplayable";
     return outcome;
   }
