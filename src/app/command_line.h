@@ -22,6 +22,8 @@ struct RunOptions {
   std::optional<std::filesystem::path> replay;  // play this recording back headless
   int hash_every = 60;                          // frames between state hashes of a recording
   bool autoplay = false;                        // the game plays itself
+  std::optional<std::string> bench;  // run this benchmark instead of the game
+  std::optional<int> count;          // the benchmark's one size
 };
 
 struct ParsedCommandLine {
