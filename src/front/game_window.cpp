@@ -80,7 +80,7 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   for (const std::string& problem : palette_problems) world.log().warning("Window: " + problem);
   const UiPainter painter(ui_font, std::move(palette));
   const AdOverlay ads(ui_font);
-  SoundOutput sound;
+  SoundOutput sound = SoundOutput::open(world, content::data_dir() / "sounds");
   FrameClock clock(world.frame_dt(), window_options.max_steps_per_frame);
 
   int exit_code = app::exit_ok;
