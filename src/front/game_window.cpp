@@ -16,10 +16,12 @@
 #include "front/frame_clock.h"
 #include "front/input.h"
 #include "front/renderer.h"
+#include "front/script_feed.h"
 #include "front/sound_output.h"
 #include "front/ui.h"
 #include "front/ui_fonts.h"
 #include "front/window.h"
+#include "front/window_settings.h"
 #include "platform/engine/world.h"
 
 namespace front {
@@ -48,6 +50,15 @@ class ImGuiSession {
   ImGuiSession& operator=(const ImGuiSession&) = delete;
 };
 
+// Without vsync nothing else holds the loop back: an idle menu would
+// draw as fast as the machine can.
+void wait_for_frame_cap(Uint64 frame_start, double min_seconds) {
+  if (min_seconds <= 0) return;
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+  if (spent < min_seconds) SDL_Delay(static_cast<Uint32>((min_seconds - spent) * 1000));
+}
+
 bool is_backquote_text(const SDL_Event& e) { return e.type == SDL_TEXTINPUT && std::strcmp(e.text.text, "`") == 0; }
 
 }  // namespace
@@ -73,7 +84,18 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   if (!ui_font) world.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
 
   ConsoleWindow console(world);
+  std::unique_ptr<ScriptFeed> script;
+  if (options.script) {
+    script = ScriptFeed::open(*options.script, world, options.strict, error);
+    if (!script) {
+      std::cerr << "longshot: " << error << "\n";
+      return app::exit_failed;
+    }
+  }
   InputDevices input;
+  // Read again every frame: the settings panel and the console's `pref`
+  // change the store, and the window follows.
+  WindowSettings settings = WindowSettings::load(world.prefs());
   UiPointer pointer;
   std::vector<std::string> palette_problems;
   SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);
@@ -89,6 +111,10 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   bool paused_by_minimise = false;
   Uint64 last = SDL_GetPerformanceCounter();
   while (!closing && !world.quit_requested()) {
+    const Uint64 frame_start = SDL_GetPerformanceCounter();
+    settings = WindowSettings::load(world.prefs());
+    settings.apply(world, input);
+    window->apply_display(settings.fullscreen, settings.width, settings.height, settings.vsync);
     int window_w = 0, window_h = 0;
     window->window_size(window_w, window_h);
     const CanvasMapping mapping(static_cast<float>(window_w), static_cast<float>(window_h));
@@ -157,6 +183,13 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
       if (window_options.frames && world.frame_count() >= static_cast<std::uint64_t>(*window_options.frames))
         closing = true;
     }
+    if (script && !script->done()) {
+      script->run_line(std::cout);
+      if (script->ends_run()) {
+        exit_code = script->exit_code();
+        closing = true;
+      }
+    }
     if (world.quit_requested()) break;
 
     // The console needs a free mouse whatever the game wants.
@@ -197,6 +230,7 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
       closing = true;
     }
     window->swap();
+    wait_for_frame_cap(frame_start, settings.min_frame_seconds());
   }
   // Closing the window is the player quitting: quit handlers run and the
   // settings store is flushed.
