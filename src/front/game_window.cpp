@@ -17,6 +17,7 @@
 #include "front/input.h"
 #include "front/renderer.h"
 #include "front/script_feed.h"
+#include "front/settings_overlay.h"
 #include "front/sound_output.h"
 #include "front/ui.h"
 #include "front/ui_fonts.h"
@@ -84,6 +85,7 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   if (!ui_font) world.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
 
   ConsoleWindow console(world);
+  SettingsOverlay settings_overlay;
   std::unique_ptr<ScriptFeed> script;
   if (options.script) {
     script = ScriptFeed::open(*options.script, world, options.strict, error);
@@ -124,6 +126,7 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
     while (SDL_PollEvent(&e)) {
       // The key that opens the console does not type itself into it.
       if (!is_backquote_text(e)) ImGui_ImplSDL2_ProcessEvent(&e);
+      if (settings_overlay.handle(e, world)) continue;  // the key for a binding
       if (e.type == SDL_QUIT) closing = true;
       if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
@@ -214,6 +217,9 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
     }
     ImDrawList& background = *ImGui::GetBackgroundDrawList();
     painter.draw(world, mapping, background, mouse);
+    // Below the menu panel's sliders, clear of its Back button.
+    settings_overlay.draw(world, static_cast<float>(window_w) - SettingsOverlay::kWidth - 20,
+                          static_cast<float>(window_h) * 0.6f, static_cast<float>(window_h) * 0.4f - 20);
     ads.draw(world, mapping, background);
     console.draw();
     ImGui::Render();
