@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -133,6 +135,42 @@ TEST(GameWindow, StartsInAWindowAndItsScreenshotShowsTheMenu) {
   // Panels, buttons and anti-aliased text, not one flat colour.
   EXPECT_GT(colours.size(), 16u);
   EXPECT_NE(read_file(profile / "longshot.log").find("Window: screenshot written to"), std::string::npos);
+}
+
+// Runs the game as a player would, with extra environment in front, and
+// returns its exit code and standard output.
+std::pair<int, std::string> run_game(const std::string& env, const std::string& args, const fs::path& profile) {
+  fs::remove_all(profile);
+  const fs::path out_file = profile.string() + ".out";
+  const std::string command = env + " '" + std::string(LONGSHOT_EXE) + "' --quiet --profile '" + profile.string() +
+                              "' " + args + " > '" + out_file.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_file)};
+}
+
+TEST(GameWindow, AScriptPlaysIntoTheWindowedGameThroughTheConsole) {
+  const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR);
+  const fs::path script = out / "window_script.txt";
+  {
+    std::ofstream f(script);
+    f << "frames 3\npref set-int InvertLook 1\npref get InvertLook\necho replayed\nquit\necho never\n";
+  }
+  const auto [code, text] = run_game("", "--script '" + script.string() + "'", out / "script_profile");
+  EXPECT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("InvertLook = 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("replayed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("never"), std::string::npos) << text;
+  EXPECT_EQ(text.find("headless"), std::string::npos) << text;  // it ran in the window
+
+  const auto [failed, why] = run_game("", "--strict --script '" + script.string() + ".missing'", out / "script_profile");
+  EXPECT_EQ(failed, 2) << why;
+}
+
+TEST(GameWindow, WithoutAUsableDisplayItSaysSoAndRunsTheHeadlessDemo) {
+  const auto [code, text] = run_game("SDL_VIDEODRIVER=dummy", "", fs::path(FRONT_TEST_OUTPUT_DIR) / "dummy_profile");
+  EXPECT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("no usable display"), std::string::npos) << text;
+  EXPECT_NE(text.find("headless demo"), std::string::npos) << text;
 }
 
 // The real menu scene drawn as the window draws it: the world, then the UI
