@@ -1,8 +1,8 @@
 // The settings store's opening from any bytes: the input becomes prefs.db in
 // an empty folder and the store opens it. It never crashes; a file it cannot
-// read as its own is renamed aside unchanged (prefs.db.unreadable-1) and the
-// store starts empty at the original path; a file it can use keeps working
-// for a write and a save.
+// use as it is is renamed aside unchanged (prefs.db.unreadable-1) and the
+// store starts at the original path, empty or with the file's good keys; a
+// file it can use keeps working for a write and a save.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,12 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   fuzz::require(store != nullptr, "open never returns null");
 
   bool moved_aside = false;
-  for (const std::string& line : log) moved_aside = moved_aside || line.find("could not be read") != std::string::npos;
+  bool started_empty = false;
+  for (const std::string& line : log) {
+    moved_aside = moved_aside || line.find("could not be read") != std::string::npos ||
+                  line.find("cannot go on as it is") != std::string::npos;
+    started_empty = started_empty || line.find("started with empty settings") != std::string::npos;
+  }
   const std::filesystem::path aside = dir / (std::string(engine::settings_file_name) + ".unreadable-1");
   if (moved_aside) {
     fuzz::require(std::filesystem::exists(aside), "an unreadable file is renamed aside");
     fuzz::require(fuzz::read_file(aside) == input, "the file renamed aside is kept as it was");
-    fuzz::require(store->keys().empty(), "after a file is renamed aside the store starts empty");
+    if (started_empty) fuzz::require(store->keys().empty(), "a store said to start empty does");
   } else {
     fuzz::require(!std::filesystem::exists(aside), "nothing is renamed aside without a log line");
   }

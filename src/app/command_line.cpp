@@ -3,12 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "app/console.h"
 #include "platform/engine/field_codec.h"
 #include "platform/engine/settings_store.h"
+#include "platform/files/outside_file.h"
 
 namespace app {
 
@@ -19,70 +21,157 @@ namespace {
 constexpr double min_dt = 0.0001;
 constexpr double max_dt = 1;
 
+constexpr const char* kEnvironmentHelp =
+    "Environment:\n"
+    "  LONGSHOT_DATA_DIR          Folder of the game's data (scenes, ads.json, config/, front/, scripts/);\n"
+    "                             by default the data/ folder found above the executable, else ./data\n"
+    "  LONGSHOT_SCREENSHOT        With a window: write a PNG picture of the window to this file, then quit\n"
+    "  LONGSHOT_SCREENSHOT_FRAME  The frame after which the screenshot is taken (a whole number from 1, default 30)\n";
+
+// Every option that takes a value, read as text: the messages about bad
+// values are ours, in one style ("--dt: expected seconds from 0.0001 to 1,
+// got abc"), and the expectation in them is the one in this table.
+struct ValueOption {
+  const char* name;
+  const char* type_name;
+  const char* help;
+  const char* expected;
+  const char* shown_default;  // in --help; nullptr: none
+};
+constexpr ValueOption kScript{"--script", "FILE|-", "Run console commands from FILE, or from standard input with -",
+                              "a file name, or - for standard input", nullptr};
+// Its default, the XDG data folder, is known only at run time.
+constexpr ValueOption kProfile{"--profile", "DIR", "Folder of the player profile (settings store and longshot.log)",
+                               "a folder", nullptr};
+constexpr ValueOption kSeed{"--seed", "N", "Seed of the world's random source (0 or more)",
+                            "a whole number from 0 to 18446744073709551615", "1"};
+constexpr ValueOption kDt{"--dt", "SECONDS", "Fixed frame time of the simulation, in seconds (0.0001 to 1)",
+                          "seconds from 0.0001 to 1", "0.0166667"};
+constexpr ValueOption kScene{"--scene", "INDEX", "Build index of the scene to start in (0: menu, 1: missions)",
+                             "a build index of 0 or more", "0"};
+constexpr ValueOption kFrames{"--frames", "N", "Run N frames without a script, then print a summary",
+                              "a number of frames of 0 or more", nullptr};
+constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed, &kDt, &kScene, &kFrames};
+
+std::string expected(const ValueOption& o, const std::string& got) {
+  return std::string(o.name) + ": expected " + o.expected + ", got " + (got.empty() ? "nothing" : got);
+}
+
+template <typename T>
+bool parse_whole(const std::string& text, T& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// A value option at the end of the line, or followed by another option, has
+// no value: said in the option's own words rather than the parser's.
+std::optional<std::string> missing_value(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    for (const ValueOption* o : kValueOptions)
+      if (std::string_view(argv[i]) == o->name && (i + 1 == argc || std::string_view(argv[i + 1]).starts_with("--")))
+        return expected(*o, "");
+  return std::nullopt;
+}
+
+// What stands at a script path that cannot be a script (a folder, a device,
+// a socket); pipes can, and a missing file is found when the run opens it.
+std::optional<std::string> script_problem(const std::string& file) {
+  if (file == "-") return std::nullopt;
+  const std::optional<std::string> kind = platform::not_a_regular_file(file);
+  if (!kind || *kind == "a pipe") return std::nullopt;
+  return std::string(kScript.name) + ": " + file + " is " + *kind + ", not a script";
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   RunOptions options;
   options.profile_dir = engine::default_profile_dir();
-  std::string profile = options.profile_dir.string();
-  double dt = 1.0 / 60.0;
-  int frames = 0;
 
-  CLI::App cli{"Longshot: a first-person mission shooter. Without a window it runs as a deterministic simulation "
-               "driven by console scripts (see docs/console.md).",
-               "longshot"};
+  CLI::App cli{
+      "Longshot: a first-person mission shooter. Without a window it runs as a deterministic simulation "
+      "driven by console scripts (see docs/console.md).",
+      "longshot"};
+  cli.footer(kEnvironmentHelp);
+  // Unknown words are collected and refused below, in the same style.
+  cli.allow_extras();
+  bool version = false;
+  cli.add_flag("--version", version, "Print the version and exit");
   cli.add_flag("--headless", options.headless, "Run without a window or sound device");
-  auto* script = cli.add_option("--script", "Run console commands from FILE, or from standard input with -")
-                     ->type_name("FILE|-");
-  cli.add_option("--profile", profile, "Folder of the player profile (settings store and longshot.log)")
-      ->type_name("DIR")
-      ->capture_default_str();
-  // Read as text: CLI11 would wrap a negative number into a huge seed.
-  std::string seed = "1";
-  cli.add_option("--seed", seed, "Seed of the world's random source (0 or more)")->type_name("N")->capture_default_str();
-  cli.add_option("--dt", dt, "Fixed frame time of the simulation, in seconds (0.0001 to 1)")
-      ->type_name("SECONDS")
-      ->default_str("0.0166667");
-  cli.add_option("--scene", options.scene, "Build index of the scene to start in (0: menu, 1: missions)")
-      ->type_name("INDEX")
-      ->capture_default_str();
+  // Every occurrence is kept, so a repeated option can be refused.
+  std::vector<std::string> values[std::size(kValueOptions)];
+  for (std::size_t i = 0; i < std::size(kValueOptions); ++i) {
+    const ValueOption& o = *kValueOptions[i];
+    CLI::Option* option = cli.add_option(o.name, values[i], o.help)->type_name(o.type_name)->expected(1);
+    option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->allow_extra_args(false);
+    if (&o == &kProfile) option->default_str(options.profile_dir.string());
+    else if (o.shown_default) option->default_str(o.shown_default);
+  }
   cli.add_flag("--strict", options.strict, "Stop at the first failing console command, with exit code 2");
-  auto* frames_option =
-      cli.add_option("--frames", frames, "Run N frames without a script, then print a summary")->type_name("N");
   cli.add_flag("--quiet", options.quiet, "Do not copy log lines to standard error");
-  frames_option->excludes(script);
 
+  auto fail = [&](const std::string& message) {
+    err << "longshot: " << message << "\n";
+    return ParsedCommandLine{std::nullopt, exit_failed};
+  };
+  if (auto problem = missing_value(argc, argv)) return fail(*problem);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << cli.help();
     return {std::nullopt, exit_ok};
   } catch (const CLI::ParseError& e) {
-    err << "longshot: " << e.what() << "\n" << "Run with --help for the options.\n";
-    return {std::nullopt, exit_failed};
+    return fail(std::string(e.what()) + " (--help lists the options)");
   }
-
-  auto fail = [&](const std::string& message) {
-    err << "longshot: " << message << "\n";
-    return ParsedCommandLine{std::nullopt, exit_failed};
+  if (version) {
+    out << "longshot " << LONGSHOT_VERSION << "\n";
+    return {std::nullopt, exit_ok};
+  }
+  for (const std::string& extra : cli.remaining()) {
+    if (extra.starts_with("-"))
+      return fail(extra.substr(0, extra.find('=')) + ": unknown option (--help lists the options)");
+    return fail(extra + ": unexpected argument (--help lists the options)");
+  }
+  // One value per option: a second one is more likely a slip than a wish.
+  for (std::size_t i = 0; i < std::size(kValueOptions); ++i)
+    if (values[i].size() > 1)
+      return fail(std::string(kValueOptions[i]->name) + ": expected once, given " + std::to_string(values[i].size()) +
+                  " times");
+  auto value = [&](const ValueOption& o) -> const std::string* {
+    for (std::size_t i = 0; i < std::size(kValueOptions); ++i)
+      if (kValueOptions[i] == &o && !values[i].empty()) return &values[i].front();
+    return nullptr;
   };
-  if (!(dt >= min_dt && dt <= max_dt))
-    return fail("--dt: expected seconds from 0.0001 to 1, got " + engine::codec::format_float(dt));
-  const auto [seed_end, seed_error] = std::from_chars(seed.data(), seed.data() + seed.size(), options.seed);
-  if (seed.empty() || seed_error != std::errc() || seed_end != seed.data() + seed.size())
-    return fail("--seed: expected a whole number from 0 to 18446744073709551615, got " + seed);
-  if (options.scene < 0) return fail("--scene: expected a build index of 0 or more");
-  if (*frames_option) {
-    if (frames < 0) return fail("--frames: expected a number of frames of 0 or more");
+
+  if (const std::string* text = value(kDt)) {
+    double dt = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), dt);
+    if (ec != std::errc() || end != text->data() + text->size() || !(dt >= min_dt && dt <= max_dt))
+      return fail(expected(kDt, *text));
+    options.dt = static_cast<float>(dt);
+  }
+  if (const std::string* text = value(kSeed); text && !parse_whole(*text, options.seed))
+    return fail(expected(kSeed, *text));
+  if (const std::string* text = value(kScene); text && (!parse_whole(*text, options.scene) || options.scene < 0))
+    return fail(expected(kScene, *text));
+  if (const std::string* text = value(kFrames)) {
+    int frames = 0;
+    if (!parse_whole(*text, frames) || frames < 0) return fail(expected(kFrames, *text));
     options.frames = frames;
   }
-  if (*script) {
-    options.script = script->as<std::string>();
-    if (options.script->empty()) return fail("--script: expected a file name, or - for standard input");
+  if (const std::string* text = value(kScript)) {
+    if (text->empty()) return fail(expected(kScript, *text));
+    if (options.frames) return fail("--frames: cannot be given with --script (the script says how long to run)");
+    if (auto problem = script_problem(*text)) return fail(*problem);
+    options.script = *text;
   }
-  if (profile.empty()) return fail("--profile: expected a folder");
-  options.profile_dir = profile;
-  options.dt = static_cast<float>(dt);
+  if (const std::string* text = value(kProfile)) {
+    if (text->empty()) return fail(expected(kProfile, *text));
+    std::error_code ec;
+    if (std::filesystem::exists(*text, ec) && !std::filesystem::is_directory(*text, ec))
+      return fail(std::string(kProfile.name) + ": " + *text + " is not a folder");
+    options.profile_dir = *text;
+  }
   return {options, exit_ok};
 }
 

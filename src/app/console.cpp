@@ -11,9 +11,11 @@
 
 #include "app/console_targets.h"
 #include "platform/engine/console_registry.h"
+#include "platform/engine/settings_store.h"
 #include "platform/engine/type_registry.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/world.h"
+#include "platform/files/outside_file.h"
 
 namespace app {
 
@@ -27,6 +29,8 @@ constexpr long long max_frames = 10'000'000;
 constexpr double max_wait_seconds = 86'400;
 constexpr float max_time_scale = 100;
 constexpr int max_run_depth = 8;
+// Far above any real script (the demo is a few KiB).
+constexpr std::size_t max_script_bytes = 16u << 20;
 
 Answer error(std::string text) { return {"error: " + std::move(text)}; }
 
@@ -346,7 +350,7 @@ Answer Console::pref(std::string_view, const Args& args) {
   }
   if ((sub == "get" && args.size() == 3) || ((sub == "set-int" || sub == "set-float") && args.size() == 4)) {
     const std::string& key = args[2].text;
-    if (key.empty()) return error("the key is empty");
+    if (auto problem = engine::settings_key_problem(key)) return error(*problem);
     const std::string shown_key = printable_word(key);
     if (sub == "get") {
       switch (prefs.type_of(key)) {
@@ -367,6 +371,11 @@ Answer Console::pref(std::string_view, const Args& args) {
     }
     auto x = parse_finite(value);
     if (!x || std::abs(*x) > std::numeric_limits<float>::max()) return error("set-float takes a finite number");
+    // A value a float cannot hold in kind (a non-zero one stored as 0, or as
+    // a subnormal of a few bits) would read back as something else.
+    if (std::fpclassify(static_cast<float>(*x)) != std::fpclassify(*x))
+      return error("set-float: " + printable_word(value) +
+                   (static_cast<float>(*x) == 0.0f ? " would be stored as 0" : " is too small to keep its precision"));
     prefs.set_float(key, static_cast<float>(*x));
     return ok();
   }
@@ -557,20 +566,31 @@ Answer Console::run(std::string_view, const Args& args) {
   if (run_depth_ >= max_run_depth) return error("scripts nested deeper than " + std::to_string(max_run_depth));
   std::filesystem::path file = args[1].text;
   if (file.is_relative() && !script_dir_.empty()) file = script_dir_ / file;
-  // Scripts are ordinary files: a device or a pipe could block the run or
-  // feed it without end.
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
-    return error(printable_word(args[1].text) + " is not a script file");
-  std::ifstream in(file);
-  if (!in) return error("cannot open the script " + printable_word(args[1].text));
+  // The depth limit bounds chains of different files; a file that runs
+  // itself, directly or through others, would multiply the work each level.
+  for (const std::filesystem::path& running : running_scripts_) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(file, running, ec))
+      return error(printable_word(args[1].text) + " is already running (a script cannot run itself)");
+  }
+  // Scripts are ordinary files, read with a bound: a device or a pipe could
+  // block the run or feed it without end.
+  std::string problem;
+  const std::optional<std::string> text = platform::read_outside_file(file, problem, max_script_bytes);
+  if (!text) {
+    if (problem == "no such file") return error("cannot open the script " + printable_word(args[1].text));
+    return error("the script " + printable_word(args[1].text) + " " + problem);
+  }
+  std::istringstream in(*text);
 
   std::ostringstream collected;
   const std::filesystem::path outer_dir = script_dir_;
   script_dir_ = file.parent_path();
+  running_scripts_.push_back(file);
   ++run_depth_;
   run_script(in, collected, strict_);
   --run_depth_;
+  running_scripts_.pop_back();
   script_dir_ = outer_dir;
 
   Answer out;

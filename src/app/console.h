@@ -39,6 +39,13 @@ class Console {
   // being run; the working folder when unset).
   void set_script_dir(std::filesystem::path dir) { script_dir_ = std::move(dir); }
 
+  // The script file being run from outside: set_script_dir() of its folder,
+  // and `run` refuses to run it again from inside.
+  void set_script_file(const std::filesystem::path& file) {
+    script_dir_ = file.parent_path();
+    running_scripts_ = {file};
+  }
+
   // True once `quit` has been given.
   bool quit_requested() const { return quit_; }
 
@@ -87,6 +94,7 @@ class Console {
   bool strict_ = false;
   bool quit_ = false;
   int run_depth_ = 0;
+  std::vector<std::filesystem::path> running_scripts_;  // the files on the run stack, outermost first
 };
 
 }  // namespace app

@@ -2,12 +2,16 @@
 
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "app/console.h"
 #include "content/content.h"
 #include "platform/engine/field_codec.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/world.h"
+#include "platform/files/outside_file.h"
 
 namespace app {
 
@@ -38,6 +42,11 @@ std::unique_ptr<engine::World> make_world(const RunOptions& options, bool headle
     return nullptr;
   }
   world->scenes().load_now(options.scene);
+  // The start scene is the game: without it there is nothing to play.
+  if (const engine::Scene* scene = world->active_scene(); scene && !scene->load_error().empty()) {
+    err << "longshot: the start scene " << scene->name() << " did not load: " << scene->load_error() << "\n";
+    return nullptr;
+  }
   return world;
 }
 
@@ -50,13 +59,24 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
     const std::filesystem::path demo = content::data_dir() / "scripts" / "demo.txt";
     if (std::filesystem::is_regular_file(demo)) script_file = demo;
   }
-  std::ifstream file;
+  // A script file is read whole, with the bound of every outside file; a
+  // pipe is read as it comes, like standard input.
+  std::ifstream pipe;
+  std::istringstream text;
+  std::istream* file = &text;
   if (!script_file.empty()) {
-    file.open(script_file);
-    if (!file) {
-      err << "longshot: cannot open the script " << script_file.string() << "\n";
+    const bool is_pipe = platform::not_a_regular_file(script_file) == "a pipe";
+    std::string problem;
+    std::optional<std::string> whole;
+    if (is_pipe) pipe.open(script_file);
+    else whole = platform::read_outside_file(script_file, problem);
+    if (is_pipe ? !pipe : !whole) {
+      err << "longshot: cannot open the script " << script_file.string()
+          << (problem.empty() ? "" : " (" + problem + ")") << "\n";
       return exit_failed;
     }
+    if (is_pipe) file = &pipe;
+    else text.str(*whole);
   }
 
   std::unique_ptr<engine::World> made = make_world(options, true, err);
@@ -66,8 +86,8 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
   Console console(world);
   int code = exit_ok;
   if (!script_file.empty()) {
-    console.set_script_dir(script_file.parent_path());
-    code = console.run_script(file, out, options.strict);
+    console.set_script_file(script_file);
+    code = console.run_script(*file, out, options.strict);
   } else if (options.script) {
     code = console.run_script(in, out, options.strict);
   } else {

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/front_seam.h"
 #include "app/headless_runner.h"
 
@@ -10,6 +11,11 @@ int main(int argc, char** argv) {
   const app::RunOptions& options = *parsed.options;
   if (!options.headless) {
 #ifdef LONGSHOT_WITH_FRONT
+    // Scripts drive the deterministic simulation; the window is for players.
+    if (options.script) {
+      std::cerr << "longshot: --script needs --headless\n";
+      return app::exit_failed;
+    }
     return front::run_windowed(options);
 #else
     std::cerr << "longshot: this build has no window front end; running headless\n";

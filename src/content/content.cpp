@@ -1,8 +1,8 @@
 #include "content/content.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +14,7 @@
 #include "platform/engine/field_codec.h"
 #include "platform/engine/scene_data.h"
 #include "platform/engine/world.h"
+#include "platform/files/outside_file.h"
 #include "platform/kit/kit_types.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/colliders.h"
@@ -45,8 +46,9 @@ void register_types_once() {
 }
 
 void build_from_file(engine::World& world, engine::Scene& scene, const std::filesystem::path& file) {
-  // A failed load leaves the scene empty and says why in the log.
-  engine::load_scene_file(world, scene, file);
+  // A failed load leaves the scene empty and says why in the log and on the scene.
+  std::string error;
+  if (!engine::load_scene_file(world, scene, file, &error)) scene.set_load_error(error);
 }
 
 void build_menu(engine::World& world, engine::Scene& scene, const std::filesystem::path& data) {
@@ -70,15 +72,16 @@ std::filesystem::path data_dir() {
 bool load_links(engine::World& world, const std::filesystem::path& file) {
   progression::Links links;
   const std::string name = file.string();
-  std::ifstream in(file);
-  if (!in) {
-    world.log().error("Links not loaded: " + name + ": no such file");
+  std::string problem;
+  const std::optional<std::string> text = platform::read_outside_file(file, problem);
+  if (!text) {
+    world.log().error("Links not loaded: " + name + ": " + problem);
     progression::game_links() = links;
     return false;
   }
   nlohmann::json root;
   try {
-    root = nlohmann::json::parse(in);
+    root = nlohmann::json::parse(*text);
   } catch (const nlohmann::json::exception& e) {
     world.log().error("Links not loaded: " + name + ": " + engine::codec::json_error_text(e));
     progression::game_links() = links;

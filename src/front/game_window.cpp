@@ -81,7 +81,9 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
 
   ImGuiSession imgui(*window);
   std::string font_file;
-  ImFont* ui_font = load_ui_font(content::data_dir() / "front" / "fonts.txt", font_file);
+  std::vector<std::string> font_problems;
+  ImFont* ui_font = load_ui_font(content::data_dir() / "front" / "fonts.txt", font_file, font_problems);
+  for (const std::string& problem : font_problems) world.log().warning("Window: font " + problem);
   if (!ui_font) world.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
 
   ConsoleWindow console(world);

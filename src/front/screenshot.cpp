@@ -4,7 +4,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace front {
@@ -46,8 +48,21 @@ bool write_screenshot(const std::filesystem::path& file, int width, int height, 
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
   flip_rows(pixels, width, height, channels);
-  if (!stbi_write_png(file.string().c_str(), width, height, channels, pixels.data(), width * channels)) {
-    error = "cannot write " + file.string();
+  // Opened here rather than by the PNG writer, so a failure can say why.
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) {
+    error = "cannot write the screenshot " + file.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const auto put = [](void* context, void* data, int size) {
+    std::fwrite(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(context));
+  };
+  const bool encoded = stbi_write_png_to_func(put, out, width, height, channels, pixels.data(), width * channels) != 0;
+  const bool written = !std::ferror(out);
+  const int write_errno = errno;
+  if (std::fclose(out) != 0 || !written || !encoded) {
+    error = "cannot write the screenshot " + file.string() + ": " +
+            (encoded ? std::strerror(write_errno) : "the picture could not be encoded");
     return false;
   }
   return true;

@@ -1,8 +1,9 @@
 #include "front/sprite_palette.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
+
+#include "platform/files/outside_file.h"
 
 namespace front {
 
@@ -26,14 +27,13 @@ bool read_color(const nlohmann::json& j, engine::Color& out) {
 engine::Color multiply(engine::Color a, engine::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 SpritePalette SpritePalette::load(const std::filesystem::path& file, std::vector<std::string>& problems) {
-  std::ifstream in(file);
-  if (!in) {
-    problems.push_back(file.string() + ": cannot be read; sprites draw in plain colours");
+  std::string problem;
+  const std::optional<std::string> text = platform::read_outside_file(file, problem);
+  if (!text) {
+    problems.push_back(file.string() + ": " + problem + "; sprites draw in plain colours");
     return {};
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), file.string(), problems);
+  return parse(*text, file.string(), problems);
 }
 
 SpritePalette SpritePalette::parse(std::string_view json_text, const std::string& source,

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/adsdk/ad_networks.h"
 #include "platform/adsdk/json_check.h"
@@ -103,7 +107,18 @@ TEST(JsonCheck, SyntaxErrorNamesLineAndColumn) {
 TEST(JsonCheck, MissingFileIsReported) {
   JsonCheck check("no/such/ads.json");
   EXPECT_FALSE(read_json_file("no/such/ads.json", check));
-  EXPECT_EQ(check.problems(), std::vector<std::string>{"no/such/ads.json: /: expected a readable file"});
+  EXPECT_EQ(check.problems(), std::vector<std::string>{"no/such/ads.json: /: expected a readable file (no such file)"});
+}
+
+TEST(JsonCheck, AFileThatIsAPipeIsReportedWithoutWaiting) {
+  const auto fifo = std::filesystem::temp_directory_path() / ("longshot_ads_fifo_" + std::to_string(::getpid()));
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  JsonCheck check(fifo.string());
+  EXPECT_FALSE(read_json_file(fifo.string(), check));
+  EXPECT_EQ(check.problems(),
+            std::vector<std::string>{fifo.string() + ": /: expected a readable file (is a pipe, not a regular file)"});
+  std::filesystem::remove(fifo);
 }
 
 // ---- the adnet console command ----------------------------------------------

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +87,8 @@ const ScriptCase answer_cases[] = {
     {"pref set-int \"Vehicle 0\" 1\npref get \"Vehicle 0\"\npref get Vehicle", "ok\npref \"Vehicle 0\" = 1 int\npref Vehicle missing\n"},
     {"pref set-int b 1\npref set-int \"Vehicle 0\" 1\npref keys", "ok\nok\npref keys = \"Vehicle 0\" b\n"},
     {"pref save", "ok\n"},
+    {"pref set-int M\xc3\xbcnze 1\npref get M\xc3\xbcnze", "ok\npref M\xc3\xbcnze = 1 int\n"},
+    {"pref set-float k 1e-30\npref get k", "ok\npref k = 1e-30 float\n"},
     // input and application events
     {"press Fire1\nrelease Fire1\naxis \"Mouse X\" 0.5", "ok\nok\nok\n"},
     // (events reach components that have had their first frame)
@@ -159,6 +163,12 @@ const ScriptCase error_cases[] = {
     {"pref set-float k nan", "error: set-float takes a finite number\n"},
     {"pref set-float k 1e300", "error: set-float takes a finite number\n"},
     {"pref get \"\"", "error: the key is empty\n"},
+    {"pref set-int \"a\\nb\" 1", "error: the key holds a control character\n"},
+    {"pref set-int \x7f 1", "error: the key holds a control character\n"},
+    {"pref set-int k\xff 1", "error: the key is not valid UTF-8\n"},
+    {"pref set-int k\xc0\xaf 1", "error: the key is not valid UTF-8\n"},  // an overlong '/'
+    {"pref set-float k 1e-50", "error: set-float: 1e-50 would be stored as 0\n"},
+    {"pref set-float k -1e-40", "error: set-float: -1e-40 is too small to keep its precision\n"},
     {"pref get \"Vehicle 0", "error: unclosed quote\n"},
     {"frames -1", "error: frames takes a whole number from 0 to 10000000\n"},
     {"frames ten", "error: frames takes a whole number from 0 to 10000000\n"},
@@ -173,7 +183,7 @@ const ScriptCase error_cases[] = {
     {"slide Panel/Ok 1", "error: object Panel/Ok has no Slider\n"},
     {"toggle Panel/Auto maybe", "error: usage: toggle PATH true|false\n"},
     {"run no-such-script.txt", "error: cannot open the script no-such-script.txt\n"},
-    {"run /dev/zero", "error: /dev/zero is not a script file\n"},
+    {"run /dev/zero", "error: the script /dev/zero is a device, not a regular file\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, ConsoleAnswers, ::testing::ValuesIn(error_cases));
 
@@ -330,11 +340,44 @@ TEST_F(NestedScripts, StrictStopsInsideANestedScriptAndOutside) {
   EXPECT_EQ(gauge().count, 1);
 }
 
-TEST_F(NestedScripts, AScriptThatRunsItselfEndsWithAnError) {
-  write("self.txt", "call Gauge.Bump\nrun self.txt\n");
-  const std::string out = test::run_script(console, "run self.txt\n");
+TEST_F(NestedScripts, AScriptOnTheRunStackIsNotRunAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    int bumps;  // how far the runs got before the refusal
+    const char* refused;
+  };
+  const Case cases[] = {
+      // Seven lines of "run self" used to print millions of answers.
+      {"itself", {{"self.txt", "call Gauge.Bump\nrun self.txt\nrun self.txt\nrun self.txt\n"}}, 1, "self.txt"},
+      {"through another", {{"a.txt", "call Gauge.Bump\nrun b.txt\n"}, {"b.txt", "call Gauge.Bump\nrun a.txt\n"}}, 2,
+       "a.txt"},
+      {"by another name", {{"self.txt", "call Gauge.Bump\nrun ./self.txt\n"}}, 1, "./self.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gauge().count = 0;
+    for (const auto& [name, text] : c.files) write(name, text);
+    const std::string out = test::run_script(console, "run " + c.files.front().first + "\n");
+    EXPECT_NE(out.find(std::string("error: ") + c.refused + " is already running"), std::string::npos) << out;
+    EXPECT_EQ(gauge().count, c.bumps);
+  }
+}
+
+TEST_F(NestedScripts, AChainOfDifferentScriptsStopsAtTheDepthLimit) {
+  for (int i = 0; i < 12; ++i)
+    write("s" + std::to_string(i) + ".txt", "call Gauge.Bump\nrun s" + std::to_string(i + 1) + ".txt\n");
+  const std::string out = test::run_script(console, "run s0.txt\n");
   EXPECT_NE(out.find("error: scripts nested deeper than 8"), std::string::npos);
   EXPECT_EQ(gauge().count, 8);  // eight nested runs, then the refusal
+}
+
+TEST_F(NestedScripts, OnlyRegularFilesRunAndNoneBlocks) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "folder");
+  EXPECT_EQ(test::run_script(console, "run fifo\nrun folder\n"),
+            "error: the script fifo is a pipe, not a regular file\n"
+            "error: the script folder is a folder, not a regular file\n");
 }
 
 }  // namespace

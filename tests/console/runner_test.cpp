@@ -1,6 +1,7 @@
 // The built `longshot` executable, run as a player or a script would run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -45,12 +47,13 @@ class GameProcess : public ::testing::Test {
 
   // Runs the game with these arguments (already shell-quoted where needed)
   // and standard input from `input` (empty: none).
-  GameRun run(const std::string& args, const std::string& input = {}) {
+  // `with_exe` false: `args` starts with the command itself.
+  GameRun run(const std::string& args, const std::string& input = {}, bool with_exe = true) {
     const fs::path in = dir / "stdin.txt";
     const fs::path err = dir / "stderr.txt";
     std::ofstream(in) << input;
-    const std::string command =
-        quoted(LONGSHOT_EXE) + " " + args + " <" + quoted(in.string()) + " 2>" + quoted(err.string());
+    const std::string command = (with_exe ? quoted(LONGSHOT_EXE) + " " : std::string()) + args + " <" +
+                                quoted(in.string()) + " 2>" + quoted(err.string());
     GameRun result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -115,38 +118,93 @@ TEST_F(GameProcess, WithoutAWindowFrontEndItSaysSoAndRunsHeadless) {
   EXPECT_NE(r.err.find("no window front end; running headless"), std::string::npos) << r.err;
 }
 
-TEST_F(GameProcess, HelpListsEveryOption) {
+TEST_F(GameProcess, HelpListsEveryOptionAndTheEnvironment) {
   GameRun r = run("--help");
   EXPECT_EQ(r.exit_code, 0);
   for (const char* option : {"--headless", "--script", "--profile", "--seed", "--dt", "--scene", "--strict",
-                             "--frames", "--quiet", "--help"})
+                             "--frames", "--quiet", "--version", "--help", "LONGSHOT_DATA_DIR", "LONGSHOT_SCREENSHOT ",
+                             "LONGSHOT_SCREENSHOT_FRAME"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
-TEST_F(GameProcess, BadOptionsExitWithCode2AndAMessage) {
+TEST_F(GameProcess, VersionPrintsTheProjectVersion) {
+  GameRun r = run("--version");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.rfind("longshot ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find('.'), std::string::npos) << r.out;
+}
+
+TEST_F(GameProcess, BadOptionsExitWithCode2AndAMessageInOneStyle) {
   struct Case {
-    std::string args;
-    std::string message;
+    std::string args;     // after --headless --quiet --profile DIR, unless `whole`
+    std::string message;  // the whole first line of standard error, after "longshot: "
+    bool whole = false;   // `args` is the whole command line
   };
+  fs::create_directories(dir / "folder");
+  std::ofstream(dir / "file") << "x";
   const Case cases[] = {
       {"--dt 0", "--dt: expected seconds from 0.0001 to 1, got 0"},
       {"--dt -0.5", "--dt: expected seconds from 0.0001 to 1, got -0.5"},
       {"--dt nan", "--dt: expected seconds from 0.0001 to 1, got nan"},
       {"--dt 1.5", "--dt: expected seconds from 0.0001 to 1, got 1.5"},
-      {"--dt fast", "--dt"},
-      {"--seed -4", "--seed: expected a whole number"},
+      {"--dt abc", "--dt: expected seconds from 0.0001 to 1, got abc"},
+      {"--dt", "--dt: expected seconds from 0.0001 to 1, got nothing"},
+      {"--dt --strict", "--dt: expected seconds from 0.0001 to 1, got nothing"},
+      {"--seed -4", "--seed: expected a whole number from 0 to 18446744073709551615, got -4"},
+      {"--scene 1.5", "--scene: expected a build index of 0 or more, got 1.5"},
       {"--scene 9", "no scene with build index 9"},
-      {"--frames -1", "--frames: expected a number of frames of 0 or more"},
-      {"--frames 3 --script -", "excludes"},
-      {"--script no-such-script.txt", "cannot open the script no-such-script.txt"},
-      {"--no-such-option", "--no-such-option"},
+      {"--frames -1", "--frames: expected a number of frames of 0 or more, got -1"},
+      {"--frames 1 --frames 2", "--frames: expected once, given 2 times"},
+      {"--frames 3 --script -", "--frames: cannot be given with --script (the script says how long to run)"},
+      {"--bogus", "--bogus: unknown option (--help lists the options)"},
+      {"--bogus=3", "--bogus: unknown option (--help lists the options)"},
+      {"stray", "stray: unexpected argument (--help lists the options)"},
+      {"--script no-such-script.txt", "cannot open the script no-such-script.txt (no such file)"},
+      {"--script " + quoted((dir / "folder").string()), "--script: " + (dir / "folder").string() +
+                                                            " is a folder, not a script"},
+      {"--script /dev/zero", "--script: /dev/zero is a device, not a script"},
+      {"--headless --profile " + quoted((dir / "file").string()) + " --frames 1",
+       "--profile: " + (dir / "file").string() + " is not a folder", true},
+#ifdef LONGSHOT_WITH_FRONT
+      {"--profile " + quoted(profile().string()) + " --script -", "--script needs --headless", true},
+      {"--profile " + quoted(profile().string()) + " --script no-such-script.txt", "--script needs --headless", true},
+#endif
   };
   for (const Case& c : cases) {
-    GameRun r = run(headless(c.args));
-    EXPECT_EQ(r.exit_code, 2) << c.args;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
-    EXPECT_EQ(r.out, "") << c.args;
+    SCOPED_TRACE(c.args);
+    GameRun r = run(c.whole ? c.args : headless(c.args));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "longshot: " + c.message);
+    EXPECT_EQ(r.out, "");
   }
+}
+
+TEST_F(GameProcess, AScriptFromAPipeRuns) {
+  const fs::path fifo = dir / "script.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The game opens the pipe for reading; the writer waits for it.
+  std::thread writer([&] { std::ofstream(fifo) << "scene\n"; });
+  GameRun r = run(headless("--script " + quoted(fifo.string())));
+  writer.join();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "scene = 0\n");
+}
+
+TEST_F(GameProcess, AStartSceneThatDoesNotLoadEndsTheRunNamingTheObjectAndThePlace) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data / "scenes");
+  std::ofstream(data / "scenes" / "menu.json")
+      << R"({ "objects": [ { "name": "Canvas", "children": [ { "name": "Panel", "components": [)"
+      << R"( { "type": "Button", "fields": { "interactable": 3 } } ] } ] } ] })";
+  GameRun r = run("LONGSHOT_DATA_DIR=" + quoted(data.string()) + " " + quoted(LONGSHOT_EXE) + " " +
+                  headless("--frames 1"), {}, /*with_exe=*/false);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("longshot: the start scene Menu did not load: " + (data / "scenes" / "menu.json").string() +
+                       ": objects[0].children[0].components[0].fields.interactable: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("(on Canvas/Panel)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(GameProcess, TheSameSeedGivesTheSameRun) {

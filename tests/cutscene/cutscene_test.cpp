@@ -353,7 +353,7 @@ TEST(TimelineFile, OnlyARegularFileOfBoundedSizeIsRead) {
     big << "{\"duration\": 1, \"comment\": \"" << std::string(cutscene::kMaxTimelineBytes, 'x') << "\"}";
   }
   EXPECT_FALSE(cutscene::load_timeline_file(dir / "big.json", error));
-  EXPECT_EQ(error, (dir / "big.json").string() + ": larger than 1048576 bytes");
+  EXPECT_EQ(error, (dir / "big.json").string() + ": is larger than the limit of 1 MiB for this file");
   std::filesystem::remove_all(dir);
 }
 

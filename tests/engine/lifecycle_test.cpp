@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "fixture.h"
 
@@ -184,28 +188,55 @@ TEST(Application, EventsReachEveryRunningComponent) {
   EXPECT_TRUE(world->quit_requested());
 }
 
-TEST(Application, OnlyWebLinksAreOpened) {
-  const std::pair<const char*, bool> cases[] = {
-      {"https://example.org/game", true},
-      {"http://example.org", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"https://", false},
-      {"https:///path", false},
-      {"https://example.org/a b", false},
-      {"https://example.org/\n", false},
-      {"https://example.org/`id`", false},
-      {"ftp://example.org", false},
-      {"", false},
+TEST(Application, OnlyWebLinksAreOpenedAndARefusalNamesItsRule) {
+  struct Case {
+    const char* url;
+    const char* rule;  // nullptr: opened
   };
-  World world;
-  for (const auto& [url, ok] : cases) {
-    EXPECT_EQ(world.app().open_url(url), ok) << url;
-    if (ok) {
-      EXPECT_EQ(world.app().last_url(), url);
-    }
+  const Case cases[] = {
+      {"https://example.org/game", nullptr},
+      {"http://example.org", nullptr},
+      {"file:///etc/passwd", "only http and https links are opened"},
+      {"javascript:alert(1)", "only http and https links are opened"},
+      {"ftp://example.org", "only http and https links are opened"},
+      {"", "only http and https links are opened"},
+      {"https://", "the link names no host"},
+      {"https:///path", "the link names no host"},
+      {"https://example.org/a b", "a link holds no blank"},
+      {"https://example.org/\n", "a link holds no control character"},
+      {"https://example.org/`id`", "a link holds no ` character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    World world;
+    EXPECT_EQ(world.app().open_url(c.url), c.rule == nullptr);
+    if (c.rule) EXPECT_TRUE(world.log().contains("Refused to open the link \"" + std::string(c.url) + "\": " + c.rule));
+    else EXPECT_EQ(world.app().last_url(), c.url);
   }
-  EXPECT_TRUE(world.log().contains("Refused to open the link \"file:///etc/passwd\""));
+}
+
+// The state letter of a process in /proc ('Z' for a zombie), or 0 once the
+// process is gone.
+char process_state(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+TEST(Application, TheProgramALinkIsHandedToIsReapedWhenItEnds) {
+  World world;
+  world.app().set_headless(false);
+  world.app().set_link_opener("true");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(world.app().open_url("https://example.org/" + std::to_string(i)));
+    const int pid = world.app().last_opener_pid();
+    ASSERT_GT(pid, 0);
+    // A zombie nobody waits for stays for ever; a reaped child goes soon.
+    for (int polls = 0; polls < 2000 && process_state(pid) != 0; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(process_state(pid), 0) << "the program for link " << i << " was not reaped";
+  }
 }
 
 }  // namespace

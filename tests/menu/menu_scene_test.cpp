@@ -1,5 +1,6 @@
 // The menu scene as the player meets it: start-up states of the profile,
 // panels, the back key, scrolling, the mission start and the quit path.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -352,5 +353,21 @@ INSTANTIATE_TEST_SUITE_P(
         LinksCase{"NotAString", R"({"storePageLink": 3, "developerPageLink": "https://a.example/dev"})", false,
                   "storePageLink: expected a link as a string"}),
     [](const ::testing::TestParamInfo<LinksCase>& info) { return std::string(info.param.label); });
+
+// A folder once aborted the game (an exception escaped the reader) and a pipe
+// hung its start.
+TEST(LinksFileKinds, AFolderOrAPipeIsReportedAndNothingWaits) {
+  const auto dir = std::filesystem::temp_directory_path() / ("longshot_links_kinds_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "folder.json");
+  ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  for (const char* name : {"folder.json", "fifo.json"}) {
+    engine::World world;
+    world.log().set_echo(false);
+    EXPECT_FALSE(content::load_links(world, dir / name));
+    EXPECT_TRUE(world.log().contains((dir / name).string() + ": is a ")) << name;
+  }
+  std::filesystem::remove_all(dir);
+}
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "platform/adsdk/json_check.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 
 namespace adsdk {
@@ -143,14 +142,13 @@ std::optional<nlohmann::json> parse_json(std::string_view text, JsonCheck& check
 }
 
 std::optional<nlohmann::json> read_json_file(const std::string& path, JsonCheck& check) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    check.expected("", "a readable file");
+  std::string problem;
+  const std::optional<std::string> text = platform::read_outside_file(path, problem);
+  if (!text) {
+    check.expected("", "a readable file (" + problem + ")");
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_json(text.str(), check);
+  return parse_json(*text, check);
 }
 
 }  // namespace adsdk

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 
 #include "platform/engine/field_codec.h"
+#include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 
 namespace cutscene {
@@ -281,30 +281,13 @@ std::optional<Timeline> parse_timeline_text(std::string_view text, std::string_v
 
 std::optional<Timeline> load_timeline_file(const std::filesystem::path& file, std::string& error) {
   const std::string name = file.string();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    error = name + ": no such file";
+  std::string problem;
+  const auto text = platform::read_outside_file(file, problem, kMaxTimelineBytes);
+  if (!text) {
+    error = name + ": " + problem;
     return std::nullopt;
   }
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxTimelineBytes) {
-    error = name + ": larger than " + std::to_string(kMaxTimelineBytes) + " bytes";
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  // Read at most one byte past the limit, in case the file grew meanwhile.
-  std::string text(static_cast<size_t>(kMaxTimelineBytes) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad() || (!in && !in.eof())) {
-    error = name + ": cannot be read";
-    return std::nullopt;
-  }
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > kMaxTimelineBytes) {
-    error = name + ": larger than " + std::to_string(kMaxTimelineBytes) + " bytes";
-    return std::nullopt;
-  }
-  return parse_timeline_text(text, name, error);
+  return parse_timeline_text(*text, name, error);
 }
 
 }  // namespace cutscene

@@ -25,10 +25,16 @@ class Scene {
   const std::string& name() const { return name_; }
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
+  // Set by a builder whose data did not load (the scene then holds what was
+  // made before the failure: nothing, for scene data); empty otherwise.
+  void set_load_error(std::string error) { load_error_ = std::move(error); }
+  const std::string& load_error() const { return load_error_; }
+
  private:
   friend class World;
   int build_index_;
   std::string name_;
+  std::string load_error_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
 };
 

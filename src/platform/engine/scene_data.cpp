@@ -1,12 +1,12 @@
 #include "platform/engine/scene_data.h"
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "platform/engine/field_codec.h"
+#include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/rendering.h"
@@ -247,11 +247,14 @@ class Loader {
     for (const auto& [name, value] : p.fields->items()) {
       const std::string where = p.where + ".fields." + name;
       const FieldInfo* field = info.field(name);
-      if (!field) return fail(where, "unknown field of " + info.name);
+      // The object's path as well as the place in the file: list indices
+      // are hard to count by eye in a deep file.
+      const std::string on = " (on " + p.component->game_object().path() + ")";
+      if (!field) return fail(where, "unknown field of " + info.name + on);
       // A class-wide field belongs to no scene: scene data must not reset it.
-      if (field->is_static) return fail(where, "is class-wide and cannot be set from scene data");
+      if (field->is_static) return fail(where, "is class-wide and cannot be set from scene data" + on);
       if (auto err = field->set_json(p.component, value, &resolver_))
-        return fail(where, resolver_.problem().empty() ? *err : resolver_.problem());
+        return fail(where, (resolver_.problem().empty() ? *err : resolver_.problem()) + on);
     }
     return true;
   }
@@ -290,22 +293,11 @@ bool report(World& world, const std::string& message, std::string* error) {
   return false;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& file, std::string& text) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return "no such file";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot be read";
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return "cannot be read";
-  text = buffer.str();
-  return std::nullopt;
-}
-
 bool load_file(World& world, const std::filesystem::path& file, std::string* error, Transform* parent) {
-  std::string text;
-  if (auto err = read_file(file, text)) return report(world, file.string() + ": " + *err, error);
-  return load_scene_text(world, text, file.string(), error, parent);
+  std::string problem;
+  const std::optional<std::string> text = platform::read_outside_file(file, problem);
+  if (!text) return report(world, file.string() + ": " + problem, error);
+  return load_scene_text(world, *text, file.string(), error, parent);
 }
 
 }  // namespace
