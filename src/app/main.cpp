@@ -11,11 +11,6 @@ int main(int argc, char** argv) {
   const app::RunOptions& options = *parsed.options;
   if (!options.headless) {
 #ifdef LONGSHOT_WITH_FRONT
-    // Scripts drive the deterministic simulation; the window is for players.
-    if (options.script) {
-      std::cerr << "longshot: --script needs --headless\n";
-      return app::exit_failed;
-    }
     return front::run_windowed(options);
 #else
     std::cerr << "longshot: this build has no window front end; running headless\n";

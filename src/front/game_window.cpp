@@ -66,6 +66,16 @@ bool is_backquote_text(const SDL_Event& e) { return e.type == SDL_TEXTINPUT && s
 
 std::optional<int> run_game_window(const app::RunOptions& options, const GameWindowOptions& window_options,
                                    std::string& error) {
+  // A script that cannot be read fails before a window opens or the profile
+  // is touched.
+  std::unique_ptr<ScriptFeed> script;
+  if (options.script) {
+    script = ScriptFeed::open(*options.script, options.strict, error);
+    if (!script) {
+      std::cerr << "longshot: " << error << "\n";
+      return app::exit_failed;
+    }
+  }
   std::optional<Window> window = Window::open({}, error);
   if (!window) return std::nullopt;
   std::optional<Renderer> renderer = Renderer::create(error);
@@ -88,14 +98,6 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
 
   ConsoleWindow console(world);
   SettingsOverlay settings_overlay;
-  std::unique_ptr<ScriptFeed> script;
-  if (options.script) {
-    script = ScriptFeed::open(*options.script, world, options.strict, error);
-    if (!script) {
-      std::cerr << "longshot: " << error << "\n";
-      return app::exit_failed;
-    }
-  }
   InputDevices input;
   // Read again every frame: the settings panel and the console's `pref`
   // change the store, and the window follows.
@@ -189,7 +191,7 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
         closing = true;
     }
     if (script && !script->done()) {
-      script->run_line(std::cout);
+      script->run_line(world, std::cout);
       if (script->ends_run()) {
         exit_code = script->exit_code();
         closing = true;

@@ -4,10 +4,11 @@
 // watched. Answers go to `out` as in a headless run; a failing command under
 // --strict, or `quit`, ends the run. When the script ends without `quit`
 // the window stays open for the player.
+#include <filesystem>
 #include <fstream>
 #include <iosfwd>
 #include <memory>
-#include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/console.h"
@@ -20,13 +21,14 @@ namespace front {
 
 class ScriptFeed {
  public:
-  // `file` is a path, or "-" for standard input. Nothing (and `error`) when
-  // the file does not open.
-  static std::unique_ptr<ScriptFeed> open(const std::string& file, engine::World& world, bool strict,
-                                          std::string& error);
+  // Reads the script before the game starts, as a headless run does: a
+  // file is read whole (with the bound of every outside file), a pipe as
+  // it comes, "-" is standard input. Nothing (and `error`) when it cannot
+  // be read.
+  static std::unique_ptr<ScriptFeed> open(const std::string& file, bool strict, std::string& error);
 
-  // Runs the next line, if any is left.
-  void run_line(std::ostream& out);
+  // Runs the next line against `world`, if any is left.
+  void run_line(engine::World& world, std::ostream& out);
   // True once the script has no more lines, failed under strict, or quit.
   bool done() const { return done_; }
   // True when the run should end with the script (`quit` or a strict failure).
@@ -34,10 +36,12 @@ class ScriptFeed {
   int exit_code() const { return exit_code_; }
 
  private:
-  ScriptFeed(engine::World& world, bool strict) : console_(world), strict_(strict) {}
-  app::Console console_;
-  std::ifstream file_;
+  ScriptFeed() = default;
+  std::filesystem::path file_;  // empty for standard input
+  std::istringstream text_;
+  std::ifstream pipe_;
   std::istream* in_ = nullptr;
+  std::unique_ptr<app::Console> console_;  // made with the first line
   bool strict_ = false;
   bool done_ = false;
   bool ends_run_ = false;

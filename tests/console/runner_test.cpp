@@ -165,10 +165,9 @@ TEST_F(GameProcess, BadOptionsExitWithCode2AndAMessageInOneStyle) {
       {"--script /dev/zero", "--script: /dev/zero is a device, not a script"},
       {"--headless --profile " + quoted((dir / "file").string()) + " --frames 1",
        "--profile: " + (dir / "file").string() + " is not a folder", true},
-#ifdef LONGSHOT_WITH_FRONT
-      {"--profile " + quoted(profile().string()) + " --script -", "--script needs --headless", true},
-      {"--profile " + quoted(profile().string()) + " --script no-such-script.txt", "--script needs --headless", true},
-#endif
+      // Without --headless too (in the window, or headless without a display).
+      {"--profile " + quoted(profile().string()) + " --script no-such-script.txt",
+       "cannot open the script no-such-script.txt (no such file)", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
