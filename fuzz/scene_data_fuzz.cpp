@@ -1,6 +1,8 @@
 // Scene data from any text: `load_scene_text` with the game's real component
 // types, first as the whole of a scene (the way a scene builder loads it),
-// then under a parent object while the game runs. A load either succeeds or
+// then under a parent object while the game runs, then as a mission level
+// file (`content::load_level_text`, prefab placements expanded) under a
+// level slot. A load either succeeds or
 // leaves the scene as it was and says why; a loaded scene then runs a few
 // frames, so the values it set meet the components' life cycle.
 #include <cstddef>
@@ -69,6 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const size_t before = live_objects(world);
   if (!load(world, text, &holder.transform())) {
     fuzz::require(live_objects(world) == before, "a failed load under a parent leaves no object behind");
+    return 0;
+  }
+  world.run_frames(kFramesAfterLoad);
+
+  // As a mission level under its slot: prefabs are expanded first, and a
+  // failure of either step leaves the slot empty.
+  engine::GameObject& slot = world.create_object("FuzzLevelSlot");
+  const size_t before_level = live_objects(world);
+  std::string error;
+  bool level_ok = false;
+  try {
+    level_ok = content::load_level_text(world, text, kSource, slot.transform(), &error);
+  } catch (const std::exception& e) {
+    fuzz::require(false, std::string("load_level_text threw: ") + e.what());
+  }
+  if (!level_ok) {
+    fuzz::require(error.starts_with(std::string(kSource) + ": "), "a failed level load names its source: " + error);
+    fuzz::require(live_objects(world) == before_level, "a failed level load leaves no object behind");
     return 0;
   }
   world.run_frames(kFramesAfterLoad);

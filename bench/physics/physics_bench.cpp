@@ -1,11 +1,14 @@
 // Casts against a level of 500 boxes, through our layers and through Bullet
-// directly; the navigation bake of a 200 m x 200 m level with 300 obstacles;
+// directly; the per-step cost of resting static boxes and of moving soldier
+// capsules; the navigation bake of a 200 m x 200 m level with 300 obstacles;
 // crowd updates for 100, 1,000 and 10,000 agents walking to random goals.
 // After the run, the overhead of our layers over Bullet is printed as ratios.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -238,6 +241,70 @@ BENCHMARK(BM_SphereAll_Bullet);
 BENCHMARK(BM_SphereAll_Ours);
 BENCHMARK(BM_SphereAll_Engine);
 
+// ---- physics steps ---------------------------------------------------------------
+
+// Boxes on a 100 m x 100 m grid, and soldier-sized capsules (0.35 m x 1.8 m)
+// walking in circles among them; only the capsules move.
+std::unique_ptr<engine::World> step_world(int boxes, int capsules) {
+  engine::register_physics_types();
+  auto world = std::make_unique<engine::World>();
+  world->scenes().register_scene(0, "Steps", [=](engine::World& w, engine::Scene&) {
+    const int side = int(std::ceil(std::sqrt(double(std::max(boxes, capsules)))));
+    const float spacing = 100.0f / float(side);
+    for (int i = 0; i < boxes; ++i) {
+      engine::GameObject& o = w.create_object("Box");
+      o.transform().set_position({float(i % side) * spacing - 50, 0.5f, float(i / side) * spacing - 50});
+      o.add_component<engine::BoxCollider>();
+    }
+    for (int i = 0; i < capsules; ++i) {
+      engine::GameObject& o = w.create_object("Soldier");
+      o.transform().set_position({float(i % side) * spacing - 50 + spacing / 2, 0.9f, float(i / side) * spacing - 50});
+      auto& c = o.add_component<engine::CapsuleCollider>();
+      c.radius = 0.35f;
+      c.height = 1.8f;
+    }
+  });
+  world->scenes().load_now(0);
+  world->run_frames(5);
+  return world;
+}
+
+constexpr float kStep = 0.02f;
+
+// One physics step (sync, simulation, trigger delivery) of resting static boxes.
+void BM_StaticBoxesStep(benchmark::State& state) {
+  auto world = step_world(int(state.range(0)), 0);
+  auto& physics = world->service<engine::PhysicsWorld>();
+  for (auto _ : state) physics.on_fixed_step(kStep);
+  state.counters["colliders"] = double(state.range(0));
+}
+BENCHMARK(BM_StaticBoxesStep)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// One physics step after every capsule has moved (the moves are not timed).
+void BM_MovingCapsulesStep(benchmark::State& state) {
+  const int n = int(state.range(0));
+  auto world = step_world(300, n);
+  auto& physics = world->service<engine::PhysicsWorld>();
+  std::vector<engine::Transform*> soldiers;
+  for (engine::Collider* c : world->find_components<engine::CapsuleCollider>()) soldiers.push_back(&c->transform());
+  double step_s = 0;
+  int64_t frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    const float a = float(frame) * 0.05f;
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+      engine::Transform& t = *soldiers[i];
+      t.set_position(t.position() + engine::Vector3{std::cos(a + float(i)), 0, std::sin(a + float(i))} * 0.03f);
+      t.set_rotation(engine::Quaternion::euler(0, a * 57.3f, 0));
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    physics.on_fixed_step(kStep);
+    step_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  }
+  state.counters["step_us"] = step_s * 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_MovingCapsulesStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // ---- navigation ----------------------------------------------------------------
 
 // A 200 m x 200 m ground with 300 box obstacles, as triangles.
@@ -342,6 +409,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       auto it = r.counters.find("items_per_second");
       if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
+      if (r.benchmark_name().rfind("BM_StaticBoxesStep", 0) == 0)
+        step_us_[r.benchmark_name()] = r.real_accumulated_time * 1e6 / double(r.iterations);
+      if (auto s = r.counters.find("step_us"); s != r.counters.end()) step_us_[r.benchmark_name()] = s->second.value;
     }
   }
   void Finalize() override {
@@ -355,10 +425,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("  %-10s bullet %9.0f/s  collision world %9.0f/s (x%.2f)  engine API %9.0f/s (x%.2f)\n", kind,
                     bullet, ours, bullet / ours, eng, bullet / eng);
     }
+    std::printf("\nPer physics step (sync, simulation, triggers):\n");
+    for (const auto& [name, us] : step_us_) std::printf("  %-28s %10.3f us\n", name.c_str(), us);
   }
 
  private:
   std::map<std::string, double> rates_;
+  std::map<std::string, double> step_us_;
 };
 
 }  // namespace

@@ -82,6 +82,9 @@ class Console {
   Answer click(std::string_view line, const Args& args);
   Answer slide(std::string_view line, const Args& args);
   Answer toggle(std::string_view line, const Args& args);
+  Answer transform(std::string_view line, const Args& args);
+  Answer find(std::string_view line, const Args& args);
+  Answer damage(std::string_view line, const Args& args);
   Answer echo(std::string_view line, const Args& args);
   Answer run(std::string_view line, const Args& args);
   Answer quit(std::string_view line, const Args& args);

@@ -7,14 +7,18 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ads.h"
+#include "content/prefabs.h"
 #include "enemies/enemy_types.h"
+#include "missions/mission_hooks.h"
 #include "missions/mission_start.h"
+#include "missions/mission_types.h"
 #include "platform/cutscene/cutscene_types.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/field_codec.h"
 #include "platform/engine/scene_data.h"
 #include "platform/engine/world.h"
 #include "platform/files/outside_file.h"
+#include "platform/json_limits.h"
 #include "platform/kit/kit_types.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/colliders.h"
@@ -28,6 +32,8 @@ namespace content {
 
 namespace {
 
+constexpr int kMissions = 8;
+
 void register_types_once() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -40,6 +46,7 @@ void register_types_once() {
     ads::register_ads_types();
     settings::register_settings_types();
     progression::register_progression_types();
+    missions::register_mission_types();
     cutscene::register_cutscene_types();
     missions::register_mission_start_types();
   });
@@ -57,7 +64,71 @@ void build_menu(engine::World& world, engine::Scene& scene, const std::filesyste
   if (auto* service = world.subsystem<ads::AdsService>()) ads::place_ad_object(world, scene, service->settings());
 }
 
+// The prefabs of the level files, read with every build of the mission
+// scene, so an edited prefab needs no rebuild either.
+Prefabs read_prefabs(engine::World& world, const std::filesystem::path& data) {
+  Prefabs prefabs;
+  std::string error;
+  if (!load_prefabs(data / "prefabs", prefabs, &error)) world.log().error("Prefabs not loaded: " + error);
+  return prefabs;
+}
+
+bool level_failed(engine::World& world, const std::string& message, std::string* error) {
+  world.log().error("Scene data not loaded: " + message);
+  if (error) *error = message;
+  return false;
+}
+
+bool load_level(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
+                const Prefabs& prefabs, std::string* error) {
+  const std::string name(source);
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    return level_failed(world, name + ": " + engine::codec::json_error_text(e), error);
+  }
+  if (platform::json_deeper_than(root))
+    return level_failed(world, name + ": nested deeper than " + std::to_string(platform::kMaxJsonDepth) + " levels",
+                        error);
+  std::string problem;
+  if (!expand_prefabs(root, prefabs, name, &problem)) return level_failed(world, problem, error);
+  return engine::load_scene_json(world, root, name, error, &parent);
+}
+
+bool load_level_file(engine::World& world, engine::Transform& parent, const std::filesystem::path& file,
+                     const Prefabs& prefabs) {
+  const std::string name = file.filename().string();
+  std::string problem;
+  const std::optional<std::string> text = platform::read_outside_file(file, problem);
+  if (!text) return level_failed(world, name + ": " + problem, nullptr);
+  return load_level(world, *text, name, parent, prefabs, nullptr);
+}
+
+// The mission scene: the controllers, the player and the screens from
+// missions.json, then each mission's level file under its hidden slot
+// Levels/MissionN, then the ad object.
+void build_missions(engine::World& world, engine::Scene& scene, const std::filesystem::path& data) {
+  if (!engine::load_scene_file(world, scene, data / "scenes" / "missions.json")) return;
+  const Prefabs prefabs = read_prefabs(world, data);
+  for (int m = 1; m <= kMissions; ++m) {
+    const std::string slot_name = "Levels/Mission" + std::to_string(m);
+    engine::GameObject* slot = world.find_object(slot_name);
+    if (!slot) {
+      world.log().error("missions.json: no level slot " + slot_name);
+      continue;
+    }
+    load_level_file(world, slot->transform(), data / "levels" / ("mission" + std::to_string(m) + ".json"), prefabs);
+  }
+  if (auto* service = world.subsystem<ads::AdsService>()) ads::place_ad_object(world, scene, service->settings());
+}
+
 }  // namespace
+
+bool load_level_text(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
+                     std::string* error) {
+  return load_level(world, text, source, parent, read_prefabs(world, data_dir()), error);
+}
 
 std::filesystem::path data_dir() {
   if (const char* env = std::getenv("LONGSHOT_DATA_DIR"); env && *env) return env;
@@ -97,7 +168,9 @@ bool load_links(engine::World& world, const std::filesystem::path& file) {
     const char* key;
     std::string* value;
   };
-  for (Entry e : {Entry{"storePageLink", &links.storePageLink}, Entry{"developerPageLink", &links.developerPageLink}}) {
+  for (Entry e : {Entry{"storePageLink", &links.storePageLink}, Entry{"developerPageLink", &links.developerPageLink},
+                  Entry{"promoLinkA", &links.promoLinkA}, Entry{"promoLinkB", &links.promoLinkB},
+                  Entry{"promoLinkC", &links.promoLinkC}}) {
     if (!root.is_object()) break;
     auto it = root.find(e.key);
     if (it == root.end() || !it->is_string()) {
@@ -129,8 +202,9 @@ void install(engine::World& world) {
   settings::install_look_sensitivity(world);
   world.scenes().register_scene(0, "Menu",
                                 [data](engine::World& w, engine::Scene& s) { build_menu(w, s, data); });
-  // The mission scene arrives with the missions; until then it is empty.
-  world.scenes().register_scene(1, "Missions", [](engine::World&, engine::Scene&) {});
+  world.scenes().register_scene(1, "Missions",
+                                [data](engine::World& w, engine::Scene& s) { build_missions(w, s, data); });
+  missions::install_mission_hooks(world);
 }
 
 }  // namespace content

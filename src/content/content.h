@@ -3,9 +3,11 @@
 // two scenes (0: menu, 1: missions) with a world, built from the data files.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class World;
+class Transform;
 }
 
 namespace content {
@@ -23,5 +25,13 @@ void install(engine::World& world);
 // naming the file and key; the links concerned stay empty (opening an empty
 // link is refused and logged). Returns whether everything was read.
 bool load_links(engine::World& world, const std::filesystem::path& file);
+
+// Loads one mission level file's text under `parent` (its slot in the
+// mission scene), with the prefab placements expanded (content/prefabs.h)
+// from data/prefabs. Like every scene load, a failure
+// leaves `parent` as it was, logs "Scene data not loaded: " and the message
+// naming `source` and the place, and returns false.
+bool load_level_text(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
+                     std::string* error = nullptr);
 
 }  // namespace content

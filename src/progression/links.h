@@ -9,6 +9,10 @@ namespace progression {
 struct Links {
   std::string storePageLink;      // the game's own store page
   std::string developerPageLink;  // the maker's page of games in the store
+  // The three cross-promotion buttons of the mission scene.
+  std::string promoLinkA;
+  std::string promoLinkB;
+  std::string promoLinkC;
 };
 
 // The links in force (empty until the configuration is read).

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -186,6 +187,100 @@ TEST(Application, EventsReachEveryRunningComponent) {
   world->quit();
   EXPECT_EQ(journal, (Journal{"x:pause", "x:resume", "x:unfocus", "x:focus", "x:quit"}));
   EXPECT_TRUE(world->quit_requested());
+}
+
+// Runs one action from its frame update, once.
+class Switcher : public Component {
+ public:
+  std::function<void()> act;
+  void on_update() override {
+    if (auto a = std::move(act)) a();
+    act = nullptr;
+  }
+};
+
+// Recorders a, b and c around a switcher s, all started; no physics steps.
+struct Pass : ::testing::Test {
+  Journal journal;
+  std::unique_ptr<World> world = test::make_world([this](World& w, Scene&) {
+    add_recorder(w, journal, "a");
+    w.create_object("s").add_component<Switcher>();
+    add_recorder(w, journal, "b");
+    add_recorder(w, journal, "c");
+  });
+  Pass() {
+    world->time().fixed_delta_time = 1.0f;  // no physics step in these frames
+    world->step();
+    journal.clear();
+  }
+  Recorder& rec(const char* name) { return *world->find_object(name)->get_component<Recorder>(); }
+  void during_update(std::function<void()> act) {
+    world->find_object("s")->get_component<Switcher>()->act = std::move(act);
+  }
+};
+
+TEST_F(Pass, ChangesDuringAPassTakeEffectWhereThePassStands) {
+  rec("a").set_enabled(false);
+  rec("c").set_enabled(false);
+  journal.clear();
+  during_update([&] {
+    rec("a").set_enabled(true);   // behind the pass: its update waits for the next frame
+    rec("b").set_enabled(false);  // ahead: not called
+    rec("c").set_enabled(true);   // ahead: called in this pass
+  });
+  world->step();
+  EXPECT_EQ(journal, (Journal{"a:enable", "b:disable", "c:enable", "c:update", "a:late", "c:late"}));
+}
+
+TEST_F(Pass, AnObjectKeptAcrossLoadsDuringAPassMovesFirstWhenThePassEnds) {
+  during_update([&] {
+    world->dont_destroy_on_load(rec("c").game_object());
+    rec("b").game_object().set_active(false);
+    rec("b").game_object().set_active(true);  // started before: runs again where it stands
+  });
+  world->step();
+  EXPECT_EQ(journal, (Journal{"a:update", "b:disable", "b:enable", "b:update", "c:update", "c:late", "a:late",
+                              "b:late"}));
+}
+
+TEST(Lookups, FollowTagsShownStateDestroyAndOrder) {
+  auto world = test::make_world([](World& w, Scene&) {
+    w.create_object("p1").set_tag("Player");
+    w.create_object("p2").set_tag("Player");
+    w.create_object("r1").add_component<Recorder>();
+    w.create_object("r2").add_component<Recorder>();
+  });
+  GameObject& p1 = *world->find_object("p1");
+  GameObject& p2 = *world->find_object("p2");
+  EXPECT_EQ(world->find_with_tag("Player"), &p1);
+  p1.set_tag("Enemy");
+  EXPECT_EQ(world->find_with_tag("Player"), &p2);
+  EXPECT_EQ(world->find_all_with_tag("Enemy"), (std::vector<GameObject*>{&p1}));
+  p2.set_active(false);
+  EXPECT_EQ(world->find_with_tag("Player"), nullptr);
+  p2.set_active(true);
+  // Surviving objects come first, as in the frame.
+  GameObject& p3 = world->create_object("p3");
+  p3.set_tag("Player");
+  world->dont_destroy_on_load(p3);
+  EXPECT_EQ(world->find_all_with_tag("Player"), (std::vector<GameObject*>{&p3, &p2}));
+  world->destroy_immediate(p1);
+  EXPECT_TRUE(world->find_all_with_tag("Enemy").empty());
+  EXPECT_EQ(world->find_with_tag("Nobody"), nullptr);
+
+  Recorder* r1 = world->find_object("r1")->get_component<Recorder>();
+  Recorder* r2 = world->find_object("r2")->get_component<Recorder>();
+  EXPECT_EQ(world->find_component<Recorder>(), r1);
+  EXPECT_EQ(world->find_component<Component>(), r1);  // a base type finds its derived ones
+  r1->game_object().set_active(false);
+  EXPECT_EQ(world->find_component<Recorder>(), r2);
+  EXPECT_EQ(world->find_component<Recorder>(true), r1);
+  world->destroy_immediate(r1->game_object());
+  world->destroy(*r2);
+  world->step();
+  EXPECT_EQ(world->find_component<Recorder>(true), nullptr);
+  world->create_object("r3").add_component<Recorder>();  // a type whose bucket had emptied
+  EXPECT_NE(world->find_component<Recorder>(), nullptr);
 }
 
 TEST(Application, OnlyWebLinksAreOpenedAndARefusalNamesItsRule) {

@@ -344,7 +344,10 @@ TEST_P(LinksFile, IsReadOrReportedWithItsNameAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinksFile,
     ::testing::Values(
-        LinksCase{"Good", R"({"storePageLink": "https://a.example/store", "developerPageLink": "https://a.example/dev"})",
+        LinksCase{"Good",
+                  R"({"storePageLink": "https://a.example/store", "developerPageLink": "https://a.example/dev",
+                      "promoLinkA": "https://a.example/a", "promoLinkB": "https://a.example/b",
+                      "promoLinkC": "https://a.example/c"})",
                   true, ""},
         LinksCase{"Missing", nullptr, false, "no such file"},
         LinksCase{"Malformed", "{\"storePageLink\": }", false, "line 1, column 19"},

@@ -91,6 +91,54 @@ TEST_F(Walls, DisabledHiddenAndMovedCollidersAreSeenAsTheyAreNow) {
   EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
 }
 
+TEST_F(Walls, ParentsMovesAndChangesInPlaceReachColliderThatRested) {
+  // A collider under a parent: synced, read by game code, then the parent moves.
+  GameObject& rig = world->create_object("Rig");
+  GameObject& hull = box_object(*world, "Hull", {0, 0, 0}, {1, 1, 1});
+  hull.transform().set_parent(&rig.transform(), false);
+  hull.transform().set_local_position({0, 0, 2});
+  world->step();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.object, &hull);
+  EXPECT_NEAR(hull.transform().position().z, 2.0f, 1e-6f);
+  rig.transform().set_position({0, 20, 0});
+  world->step();
+  ASSERT_TRUE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.object, &obj("Near"));
+  ASSERT_TRUE(Physics::raycast(*world, {0, 20, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.object, &hull);
+  // A grandparent's turn moves it too, without any read in between.
+  GameObject& base = world->create_object("Base");
+  rig.transform().set_parent(&base.transform());
+  world->step();
+  base.transform().set_rotation(Quaternion::euler(0, 180, 0));
+  world->step();
+  ASSERT_TRUE(Physics::raycast(*world, {0, 20, 0}, {0, 0, -1}, hit, 100));
+  EXPECT_EQ(hit.object, &hull);
+  EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+
+  // Layer and trigger flag of a resting collider: the layer through its
+  // object, the flag written in place and announced.
+  obj("Near").set_layer(4);
+  world->step();
+  EXPECT_FALSE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 100, LayerMask{1u << 1}));
+  ASSERT_TRUE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 100, LayerMask{1u << 4}));
+  EXPECT_EQ(hit.object, &obj("Near"));
+  auto& mid = *obj("Mid").get_component<BoxCollider>();
+  mid.is_trigger = true;
+  mid.changed();
+  world->step();
+  ASSERT_TRUE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 100, LayerMask{(1u << 2) | (1u << 3)}));
+  EXPECT_EQ(hit.object, &obj("Far"));
+  // A write through the field table announces itself.
+  auto& far = *obj("Far").get_component<BoxCollider>();
+  EXPECT_FALSE(far.type_info().field("size")->set_text(&far, "(4, 4, 9.8)", nullptr));
+  world->step();
+  ASSERT_TRUE(Physics::raycast(*world, {0, 0, 0}, {0, 0, 1}, hit, 100, LayerMask{1u << 3}));
+  EXPECT_NEAR(hit.distance, 10.1f, 1e-3f);
+}
+
 // Records trigger calls, labelled with the other collider's object.
 struct TriggerLog : Component {
   std::vector<std::string>* journal = nullptr;

@@ -8,11 +8,18 @@ namespace engine {
 
 Component::Component() : life_(std::make_shared<const int>(0)) {}
 
-Component::Component(const Component& other) : life_(std::make_shared<const int>(0)), enabled_(other.enabled_) {}
+Component::Component(const Component& other)
+    : life_(std::make_shared<const int>(0)),
+      enabled_(other.enabled_),
+      phases_known_(other.phases_known_),
+      phases_(other.phases_) {}
 
-Component::~Component() = default;
+Component::~Component() {
+  // Objects freed without being destroyed first (world teardown) leave no
+  // dangling entry behind in the dispatch lists.
+  if ((listed_ || type_bucket_) && object_) object_->world().unlist(*this);
+}
 
-Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 const std::string& Component::name() const { return object_->name(); }
 
@@ -45,7 +52,6 @@ const TypeInfo& Component::type_info() const {
 
 const std::string& Component::type_name() const { return type_info().name; }
 
-const Time& Component::time() const { return world().time(); }
 Log& Component::log() const { return world().log(); }
 SettingsStore& Component::prefs() const { return world().prefs(); }
 Input& Component::input() const { return world().input(); }

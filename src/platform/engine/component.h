@@ -2,10 +2,13 @@
 // The base of every behaviour. Life-cycle calls are virtual functions with
 // empty defaults; the world calls them at fixed points of the frame (see
 // docs/architecture.md, "Frame order").
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
+#include "platform/engine/dispatch_list.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/routine.h"
 
@@ -21,9 +24,25 @@ class SettingsStore;
 class Input;
 class Random;
 struct Time;
+struct ComponentBucket;
 
 // The argument of a handler called by name: none, or one number or flag.
 using MethodArg = std::variant<std::monostate, int, float, bool>;
+
+// The calls the world makes in passes over every running component. A
+// component is walked in a pass only when its type overrides the call.
+enum class Phase : std::uint8_t {
+  fixed_update,
+  update,
+  late_update,
+  application_pause,
+  application_focus,
+  application_quit
+};
+inline constexpr int kPhaseCount = 6;
+using PhaseMask = std::uint8_t;
+inline constexpr PhaseMask kAllPhases = (1u << kPhaseCount) - 1;
+constexpr PhaseMask phase_bit(Phase p) { return PhaseMask(1u << unsigned(p)); }
 
 class Component {
  public:
@@ -35,7 +54,7 @@ class Component {
   virtual ~Component();
 
   GameObject& game_object() const { return *object_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   World& world() const;
   // The name of the object it sits on.
   const std::string& name() const;
@@ -66,7 +85,7 @@ class Component {
   virtual void on_destroy() {}
 
   // Shortcuts to the world's services.
-  const Time& time() const;
+  const Time& time() const { return *time_; }
   Log& log() const;
   SettingsStore& prefs() const;
   Input& input() const;
@@ -104,8 +123,11 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class DispatchList;
 
   GameObject* object_ = nullptr;
+  Transform* transform_ = nullptr;  // the object's, kept for frame code
+  const Time* time_ = nullptr;      // the world's
   const TypeInfo* type_ = nullptr;
   LifeToken life_;
   bool enabled_ = true;
@@ -113,8 +135,44 @@ class Component {
   bool live_ = false;       // on_enable delivered and no on_disable since
   bool started_ = false;    // on_start has run
   bool destroyed_ = false;  // destroyed: no further calls
+  // Dispatch: the passes the type takes part in (unknown until attached),
+  // the place on its object, and the key it is listed under while running.
+  bool phases_known_ = false;
+  bool listed_ = false;
+  ComponentBucket* type_bucket_ = nullptr;  // in the world's type index, at type_slot_
+  size_t type_slot_ = 0;
+  PhaseMask phases_ = kAllPhases;
+  std::uint64_t order_ = 0;
+  DispatchKey listed_key_;
 };
 
 inline WeakLife engine_life(const Component& c) { return c.life(); }
+
+inline void DispatchList::prefetch(size_t at) const {
+  if (at + 2 < items_.size()) __builtin_prefetch(items_[at + 2]);
+  if (at + 1 < items_.size())
+    if (const Component* next = items_[at + 1]) __builtin_prefetch(next->transform_);
+}
+
+// The passes a component type takes part in: the calls it overrides. A call
+// that cannot be named from here (a private override) counts as overridden.
+template <class T>
+constexpr PhaseMask overridden_phases() {
+  static_assert(std::is_base_of_v<Component, T>);
+  PhaseMask m = 0;
+  if (!requires { requires std::is_same_v<decltype(&T::on_fixed_update), void (Component::*)()>; })
+    m |= phase_bit(Phase::fixed_update);
+  if (!requires { requires std::is_same_v<decltype(&T::on_update), void (Component::*)()>; })
+    m |= phase_bit(Phase::update);
+  if (!requires { requires std::is_same_v<decltype(&T::on_late_update), void (Component::*)()>; })
+    m |= phase_bit(Phase::late_update);
+  if (!requires { requires std::is_same_v<decltype(&T::on_application_pause), void (Component::*)(bool)>; })
+    m |= phase_bit(Phase::application_pause);
+  if (!requires { requires std::is_same_v<decltype(&T::on_application_focus), void (Component::*)(bool)>; })
+    m |= phase_bit(Phase::application_focus);
+  if (!requires { requires std::is_same_v<decltype(&T::on_application_quit), void (Component::*)()>; })
+    m |= phase_bit(Phase::application_quit);
+  return m;
+}
 
 }  // namespace engine

@@ -8,21 +8,54 @@ namespace engine {
 
 // ---- Transform ----------------------------------------------------------
 
+// The same arithmetic as walking to the root on every call, done once.
+void Transform::refresh() const {
+  if (parent_) {
+    if (!parent_->world_valid_) parent_->refresh();
+    world_position_ = parent_->transform_point(local_position_);
+    world_rotation_ = (parent_->world_rotation_ * local_rotation_).normalized();
+  } else {
+    world_position_ = local_position_;
+    world_rotation_ = local_rotation_;
+  }
+  world_valid_ = true;
+}
+
+void Transform::invalidate() {
+  world_valid_ = false;
+  tell_watchers();
+  for (Transform* c : children_) c->changed();
+}
+
+void Transform::tell_watchers() const {
+  for (ObjectWatcher* w : watchers_) w->object_changed();
+}
+
+void Transform::watch(ObjectWatcher& w) {
+  if (std::find(watchers_.begin(), watchers_.end(), &w) == watchers_.end()) watchers_.push_back(&w);
+}
+
+void Transform::unwatch(ObjectWatcher& w) { std::erase(watchers_, &w); }
+
 Vector3 Transform::position() const {
-  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+  if (!world_valid_) refresh();
+  return world_position_;
 }
 
 void Transform::set_position(Vector3 p) {
   local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+  changed();
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
+  if (!world_valid_) refresh();
+  return world_rotation_;
 }
 
 void Transform::set_rotation(Quaternion q) {
   q = q.normalized();
   local_rotation_ = parent_ ? (inverse(parent_->rotation()) * q).normalized() : q;
+  changed();
 }
 
 Vector3 Transform::lossy_scale() const {
@@ -80,6 +113,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = new_parent;
   if (parent_) parent_->children_.push_back(this);
+  changed();
   if (keep_world) {
     set_position(world_pos);
     set_rotation(world_rot);
@@ -129,8 +163,19 @@ GameObject::GameObject(World& world, std::string name)
     : world_(&world), name_(std::move(name)), transform_(*this), life_(std::make_shared<const int>(0)) {}
 
 GameObject::~GameObject() {
+  world_->unindex_tag(*this);
   if (transform_.parent_) std::erase(transform_.parent_->children_, &transform_);
-  for (Transform* c : transform_.children_) c->parent_ = nullptr;
+  for (Transform* c : transform_.children_) {
+    c->parent_ = nullptr;
+    c->changed();
+  }
+}
+
+void GameObject::set_tag(std::string tag) {
+  if (tag == tag_) return;
+  world_->unindex_tag(*this);
+  tag_ = std::move(tag);
+  if (!destroyed_) world_->index_tag(*this);
 }
 
 void GameObject::set_layer(int layer) {
@@ -138,7 +183,9 @@ void GameObject::set_layer(int layer) {
     world_->log().error("Layer " + std::to_string(layer) + " for " + path() + " is outside 0 to 31");
     return;
   }
+  if (layer == layer_) return;
   layer_ = layer;
+  transform_.tell_watchers();
 }
 
 void GameObject::set_active(bool active) {
@@ -150,9 +197,8 @@ void GameObject::set_active(bool active) {
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
-  c.object_ = this;
   components_.push_back(std::move(component));
-  world_->component_attached(c);
+  world_->component_attached(c, *this);
   return c;
 }
 

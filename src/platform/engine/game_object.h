@@ -1,5 +1,6 @@
 #pragma once
-// Scene objects and their transform hierarchy.
+// Scene objects and their transform hierarchy. A transform keeps its world
+// position and rotation once computed, until it or a parent changes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,18 @@ class GameObject;
 
 enum class Space { self, world };
 
+// Something that mirrors an object elsewhere (a collider in the physics
+// world) and must hear when the object's world pose changes, by its own move
+// or a parent's, or its layer changes. Told at least once after each change
+// and before the next read of the pose; reading the pose re-arms it.
+class ObjectWatcher {
+ public:
+  virtual void object_changed() = 0;
+
+ protected:
+  ~ObjectWatcher() = default;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject& owner) : object_(&owner) {}
@@ -27,15 +40,24 @@ class Transform {
   Vector3 position() const;
   void set_position(Vector3 p);
   Vector3 local_position() const { return local_position_; }
-  void set_local_position(Vector3 p) { local_position_ = p; }
+  void set_local_position(Vector3 p) {
+    local_position_ = p;
+    changed();
+  }
 
   Quaternion rotation() const;
   void set_rotation(Quaternion q);
   Quaternion local_rotation() const { return local_rotation_; }
-  void set_local_rotation(Quaternion q) { local_rotation_ = q.normalized(); }
+  void set_local_rotation(Quaternion q) {
+    local_rotation_ = q.normalized();
+    changed();
+  }
 
   Vector3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vector3 s) { local_scale_ = s; }
+  void set_local_scale(Vector3 s) {
+    local_scale_ = s;
+    changed();
+  }
   Vector3 lossy_scale() const;
 
   // Euler angles in degrees (see Quaternion::euler for the order).
@@ -72,15 +94,35 @@ class Transform {
   Transform* find(std::string_view path) const;
   size_t sibling_index() const;
 
+  // Watchers of this object (see ObjectWatcher); a watcher is added once.
+  void watch(ObjectWatcher& w);
+  void unwatch(ObjectWatcher& w);
+
  private:
   friend class GameObject;
   friend class World;
-  GameObject* object_;
+  // The world pose of this transform and every child's is out of date.
+  void changed() {
+    if (world_valid_) invalidate();
+  }
+  void invalidate();
+  void refresh() const;
+  void tell_watchers() const;
+
+  // The local pose first and the world pose next to it: a turn touches one
+  // cache line. The world pose is valid only while world_valid_. A valid
+  // transform has valid parents, so a change stops at the first transform
+  // already out of date: its subtree is out of date and its watchers were told.
   Vector3 local_position_{};
   Quaternion local_rotation_{};
   Vector3 local_scale_{1, 1, 1};
+  mutable bool world_valid_ = false;
+  mutable Vector3 world_position_{};
+  mutable Quaternion world_rotation_{};
+  GameObject* object_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::vector<ObjectWatcher*> watchers_;
 };
 
 class GameObject {
@@ -93,7 +135,7 @@ class GameObject {
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  void set_tag(std::string tag);
   bool compare_tag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void set_layer(int layer);  // 0 to 31; anything else is refused with a log line
@@ -110,6 +152,8 @@ class GameObject {
   template <class T, class... Args>
   T& add_component(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    owned->phases_ = overridden_phases<T>();
+    owned->phases_known_ = true;
     T& ref = *owned;
     attach(std::move(owned));
     return ref;
@@ -185,6 +229,12 @@ class GameObject {
   bool active_in_hierarchy_ = false;
   bool destroyed_ = false;
   std::uint64_t id_ = 0;
+  // Frame order: surviving objects first, then by arrival in their scene.
+  // The dispatch place follows the scene place once no pass is running.
+  std::uint64_t scene_place_ = 0;
+  std::uint64_t dispatch_place_ = 0;
+  std::vector<GameObject*>* tag_bucket_ = nullptr;  // in the world's tag index, at tag_slot_
+  size_t tag_slot_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   LifeToken life_;

@@ -222,14 +222,29 @@ Quaternion from_basis(Vector3 r, Vector3 u, Vector3 f) {
 
 }  // namespace
 
+namespace {
+
+// Sine and cosine of half an angle in degrees, in float: a float angle
+// carries no more than that. Turns about one axis (the common case) leave
+// the other two angles at zero, whose values are exact.
+struct HalfTurn {
+  float s, c = 1;
+  explicit HalfTurn(float degrees) : s(degrees) {  // sin(+-0) is +-0
+    if (degrees == 0.0f) return;
+    const float half = degrees * (mathf::kDeg2Rad * 0.5f);
+    s = std::sin(half);
+    c = std::cos(half);
+  }
+};
+
+}  // namespace
+
 Quaternion Quaternion::euler(float x, float y, float z) {
-  const double hx = x * kDoubleDeg2Rad * 0.5, hy = y * kDoubleDeg2Rad * 0.5, hz = z * kDoubleDeg2Rad * 0.5;
-  const double sx = std::sin(hx), cx = std::cos(hx);
-  const double sy = std::sin(hy), cy = std::cos(hy);
-  const double sz = std::sin(hz), cz = std::cos(hz);
+  const HalfTurn px(x), py(y), pz(z);
+  const float sx = px.s, cx = px.c, sy = py.s, cy = py.c, sz = pz.s, cz = pz.c;
   // yaw * pitch * roll, multiplied out.
-  return {float(cy * sx * cz + sy * cx * sz), float(sy * cx * cz - cy * sx * sz),
-          float(cy * cx * sz - sy * sx * cz), float(cy * cx * cz + sy * sx * sz)};
+  return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+          cy * cx * cz + sy * sx * sz};
 }
 
 Vector3 Quaternion::to_euler() const {
@@ -301,6 +316,13 @@ Quaternion Quaternion::from_to_rotation(Vector3 from, Vector3 to) {
 }
 
 Quaternion Quaternion::normalized() const {
+  // Float where the sum of squares is a normal number; double for the tiny
+  // and huge ones float would lose (or overflow on).
+  const float sq = x * x + y * y + z * z + w * w;
+  if (sq > 1e-30f && sq < 1e30f) {
+    const float norm = std::sqrt(sq);
+    return {x / norm, y / norm, z / norm, w / norm};
+  }
   const double norm = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
   if (!(norm > 0.0)) return identity();
   return {float(x / norm), float(y / norm), float(z / norm), float(w / norm)};

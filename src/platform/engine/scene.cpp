@@ -13,7 +13,15 @@ std::string SceneManager::scene_name(int build_index) const {
   return it == builders_.end() ? std::string() : it->second.name;
 }
 
-int SceneManager::active_index() const { return world_.active_ ? world_.active_->build_index() : -1; }
+const SceneBuilder* SceneManager::builder(int build_index) const {
+  auto it = builders_.find(build_index);
+  return it == builders_.end() ? nullptr : &it->second.builder;
+}
+
+int SceneManager::active_index() const {
+  const Scene* active = world_.active_scene();
+  return active ? active->build_index() : -1;
+}
 
 void SceneManager::load(int build_index) {
   if (!has_scene(build_index)) {
@@ -42,8 +50,25 @@ bool SceneManager::load_now(int build_index) {
     world_.log().error("Scene " + std::to_string(build_index) + " is not in the build");
     return false;
   }
-  world_.build_scene(build_index);
+  replace_active_(build_index);
   return true;
+}
+
+int SceneManager::take_due_load() {
+  int load = pending_;
+  pending_ = -1;
+  if (load < 0 && async_) {
+    if (--async_frames_left_ <= 0) {
+      load = async_->build_index;
+      async_->progress = 1;
+      async_->done = true;
+      async_.reset();
+    } else {
+      async_->progress = 1.0f - static_cast<float>(async_frames_left_) / static_cast<float>(async_frames_);
+    }
+  }
+  if (load >= 0 && async_ && async_->build_index == load) async_.reset();
+  return load;
 }
 
 }  // namespace engine

@@ -47,11 +47,15 @@ struct AsyncLoad {
 
 class SceneManager {
  public:
-  explicit SceneManager(World& world) : world_(world) {}
+  // replace_active builds a scene in place of the active one (the world's).
+  SceneManager(World& world, std::function<void(int build_index)> replace_active)
+      : world_(world), replace_active_(std::move(replace_active)) {}
 
   void register_scene(int build_index, std::string name, SceneBuilder builder);
   bool has_scene(int build_index) const { return builders_.count(build_index) > 0; }
   std::string scene_name(int build_index) const;
+  // The builder of a scene in the build, or null.
+  const SceneBuilder* builder(int build_index) const;
 
   // The index of the active scene (-1 before the first load).
   int active_index() const;
@@ -69,13 +73,19 @@ class SceneManager {
   // Frames an asynchronous load takes (at least 1).
   void set_async_frames(int frames) { async_frames_ = frames < 1 ? 1 : frames; }
 
+  // The end-of-frame step: the scene to build now, or -1. A synchronous
+  // load wins over an asynchronous one requested earlier (and drops it when
+  // both name the same scene); an asynchronous load advances one frame and
+  // is due in the frame it is ready.
+  int take_due_load();
+
  private:
-  friend class World;
   struct Entry {
     std::string name;
     SceneBuilder builder;
   };
   World& world_;
+  std::function<void(int)> replace_active_;
   std::map<int, Entry> builders_;
   int pending_ = -1;  // a synchronous load requested this frame
   std::shared_ptr<AsyncLoad> async_;

@@ -40,6 +40,7 @@ struct FieldInfo {
   bool is_list = false;
   bool is_reference = false;  // a scene reference (or a list of them)
   bool optional = false;      // a reference that may stay unset (scene loading checks the others)
+  bool tells_owner = false;   // writes through the table call the owner back (TypeBuilder::after_set)
 
   std::function<std::string(const Component*)> get_text;
   // Returns an error message, or nothing on success.
@@ -70,6 +71,7 @@ class TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::function<std::unique_ptr<Component>(const Component&)> clone;
   std::function<Component*()> instance;  // the class-wide instance, if the type has one
+  PhaseMask phases = kAllPhases;         // the passes it takes part in (overridden_phases)
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   std::map<std::string, std::function<Routine(Component*)>, std::less<>> routines;
@@ -114,6 +116,30 @@ class TypeBuilder {
   TypeBuilder& optional_field(std::string name, F T::*member) {
     field(std::move(name), member);
     info_.fields.back().optional = true;
+    return *this;
+  }
+
+  // After every successful write through the table to a field declared so
+  // far (scene data, the console), calls fn on the component: for types that
+  // mirror their fields elsewhere.
+  TypeBuilder& after_set(void (T::*fn)()) {
+    for (FieldInfo& f : info_.fields) {
+      if (f.is_static || f.tells_owner) continue;
+      f.tells_owner = true;
+      auto tell = [fn](Component* c, std::optional<std::string> error) {
+        if (!error) (static_cast<T*>(c)->*fn)();
+        return error;
+      };
+      f.set_text = [tell, inner = f.set_text](Component* c, std::string_view text, RefResolver* r) {
+        return tell(c, inner(c, text, r));
+      };
+      f.set_json = [tell, inner = f.set_json](Component* c, const nlohmann::json& j, RefResolver* r) {
+        return tell(c, inner(c, j, r));
+      };
+      f.set_element = [tell, inner = f.set_element](Component* c, size_t i, std::string_view text, RefResolver* r) {
+        return tell(c, inner(c, i, text, r));
+      };
+    }
     return *this;
   }
 
@@ -249,6 +275,7 @@ TypeInfo& TypeRegistry::add(std::string name) {
   auto info = std::make_unique<TypeInfo>();
   info->name = name;
   info->type = typeid(T);
+  info->phases = overridden_phases<T>();
   if constexpr (!std::is_abstract_v<T>) {
     if constexpr (std::is_default_constructible_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (std::is_copy_constructible_v<T>)

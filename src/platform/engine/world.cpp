@@ -8,7 +8,11 @@
 namespace engine {
 
 World::World(WorldOptions options)
-    : options_(std::move(options)), app_(log_), scenes_(*this), scheduler_(*this), frame_dt_(options_.frame_dt) {
+    : options_(std::move(options)),
+      app_(log_),
+      scenes_(*this, [this](int index) { build_scene(index); }),
+      scheduler_(*this),
+      frame_dt_(options_.frame_dt) {
   log_.set_echo(options_.echo_log);
   if (!options_.log_file.empty()) log_.set_file(options_.log_file);
   LogSink sink = [this](const std::string& line) { log_.info(line); };
@@ -44,13 +48,23 @@ void World::register_object(std::unique_ptr<GameObject> object, Transform* paren
   GameObject& o = *object;
   o.id_ = next_object_id_++;
   Scene& scene = parent ? *parent->game_object().scene() : scene_for_new_objects();
-  o.scene_ = &scene;
   scene.objects_.push_back(std::move(object));
+  place_in_scene(o, scene);
+  o.dispatch_place_ = o.scene_place_;
+  index_tag(o);
   if (parent) {
     o.transform_.parent_ = parent;
     parent->children_.push_back(&o.transform_);
   }
   refresh_active(o, parent ? parent->game_object().active_in_hierarchy() : true);
+}
+
+// Surviving objects come first in frame order, then those of the active
+// scene; each set in the order the objects arrived in it.
+void World::place_in_scene(GameObject& o, Scene& scene) {
+  constexpr std::uint64_t kActiveScene = 1ull << 63;
+  o.scene_ = &scene;
+  o.scene_place_ = (&scene == persistent_.get() ? 0 : kActiveScene) | next_scene_place_++;
 }
 
 GameObject& World::create_object(std::string name, Transform* parent) {
@@ -86,8 +100,8 @@ GameObject& World::instantiate(const GameObject& original, Vector3 position, Qua
         continue;
       }
       auto clone = info.clone(*c);
-      clone->object_ = &o;
       o.components_.push_back(std::move(clone));
+      number_component(*o.components_.back(), o);
     }
     for (Transform* child : src.transform_.children_)
       if (!child->game_object().destroyed()) copy(child->game_object(), &o.transform_);
@@ -100,6 +114,7 @@ GameObject& World::instantiate(const GameObject& original, Vector3 position, Qua
   } else {
     root.transform_.local_position_ = position;
     root.transform_.local_rotation_ = rotation.normalized();
+    root.transform_.changed();
   }
   RefRemap remap = [&](GameObject* o) -> GameObject* {
     auto it = copies.find(o);
@@ -146,23 +161,24 @@ void World::destroy_now(GameObject& o) {
   for (auto& c : o.components_) destroy_component_now(*c);
   o.destroyed_ = true;
   o.active_in_hierarchy_ = false;
+  unindex_tag(o);
   o.life_.reset();
   if (o.transform_.parent_) {
     std::erase(o.transform_.parent_->children_, &o.transform_);
     o.transform_.parent_ = nullptr;
+    o.transform_.changed();
   }
   has_destroyed_ = true;
 }
 
 void World::destroy_component_now(Component& c) {
   if (c.destroyed_) return;
-  if (c.live_) {
-    c.live_ = false;
-    guard(&c, "on_disable", [&] { c.on_disable(); });
-  }
+  if (c.live_) turn_off(c);
   if (c.created_) guard(&c, "on_destroy", [&] { c.on_destroy(); });
   scheduler_.forget(c);
   c.destroyed_ = true;
+  update_dispatch(c);
+  type_index_.remove(c);
   c.life_.reset();
   has_destroyed_ = true;
 }
@@ -191,7 +207,9 @@ void World::dont_destroy_on_load(GameObject& object) {
       persistent_->objects_.push_back(std::move(*it));
       from->objects_.erase(it);
     }
-    o.scene_ = persistent_.get();
+    place_in_scene(o, *persistent_);
+    if (passes_running_ > 0) reorders_.push_back({engine_life(o), &o});
+    else rekey(o);
     for (Transform* c : o.transform_.children_) move(c->game_object());
   };
   move(root);
@@ -207,17 +225,65 @@ std::vector<GameObject*> World::all_objects() const {
   return out;
 }
 
+void World::index_tag(GameObject& o) {
+  auto it = tags_.find(std::string_view(o.tag_));
+  if (it == tags_.end()) it = tags_.emplace(o.tag_, std::vector<GameObject*>{}).first;
+  o.tag_bucket_ = &it->second;
+  o.tag_slot_ = it->second.size();
+  it->second.push_back(&o);
+}
+
+void World::unindex_tag(GameObject& o) {
+  std::vector<GameObject*>* bucket = o.tag_bucket_;
+  if (!bucket) return;
+  GameObject* last = bucket->back();
+  (*bucket)[o.tag_slot_] = last;
+  last->tag_slot_ = o.tag_slot_;
+  bucket->pop_back();
+  o.tag_bucket_ = nullptr;
+}
+
 GameObject* World::find_with_tag(std::string_view tag) {
-  for (GameObject* o : all_objects())
-    if (o->active_in_hierarchy() && o->tag() == tag) return o;
-  return nullptr;
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return nullptr;
+  GameObject* best = nullptr;
+  for (GameObject* o : it->second)
+    if (o->active_in_hierarchy_ && (!best || o->scene_place_ < best->scene_place_)) best = o;
+  return best;
 }
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) {
   std::vector<GameObject*> out;
-  for (GameObject* o : all_objects())
-    if (o->active_in_hierarchy() && o->tag() == tag) out.push_back(o);
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return out;
+  for (GameObject* o : it->second)
+    if (o->active_in_hierarchy_) out.push_back(o);
+  std::sort(out.begin(), out.end(),
+            [](const GameObject* a, const GameObject* b) { return a->scene_place_ < b->scene_place_; });
   return out;
+}
+
+bool World::earlier(const Component& a, const Component& b) {
+  const std::uint64_t pa = a.object_->scene_place_, pb = b.object_->scene_place_;
+  return pa != pb ? pa < pb : a.order_ < b.order_;
+}
+
+void World::TypeIndex::add(Component& c) {
+  Bucket& b = buckets_[typeid(c)];
+  if (b.components.empty()) ++generation_;  // cached matches may now miss this type
+  c.type_bucket_ = &b;
+  c.type_slot_ = b.components.size();
+  b.components.push_back(&c);
+}
+
+void World::TypeIndex::remove(Component& c) {
+  Bucket* b = c.type_bucket_;
+  if (!b) return;
+  Component* last = b->components.back();
+  b->components[c.type_slot_] = last;
+  last->type_slot_ = c.type_slot_;
+  b->components.pop_back();
+  c.type_bucket_ = nullptr;
 }
 
 GameObject* World::find_object(std::string_view path) {
@@ -283,11 +349,7 @@ void World::activate_components(GameObject& o) {
       c->created_ = true;
       guard(c, "on_create", [&] { c->on_create(); });
     }
-    if (c->enabled_ && o.active_in_hierarchy_ && !c->live_ && !c->destroyed_) {
-      c->live_ = true;
-      guard(c, "on_enable", [&] { c->on_enable(); });
-      if (!c->started_) pending_start_.emplace_back(c, engine_life(*c));
-    }
+    if (c->enabled_ && o.active_in_hierarchy_ && !c->live_ && !c->destroyed_) turn_on(*c);
   }
 }
 
@@ -295,29 +357,95 @@ void World::deactivate_components(GameObject& o) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component* c = o.components_[i].get();
     if (!c->live_) continue;
-    c->live_ = false;
-    guard(c, "on_disable", [&] { c->on_disable(); });
-    // Routines end when their object is hidden.
+    turn_off(*c);
+    // Hiding the object ends its components' routines; disabling a single
+    // component (component_enabled_changed) keeps them.
     scheduler_.stop_all(*c);
   }
 }
 
-void World::component_attached(Component& c) {
-  GameObject& o = c.game_object();
+// A component joins its object: its place there, its passes, the type index.
+void World::number_component(Component& c, GameObject& o) {
+  c.object_ = &o;
+  c.transform_ = &o.transform_;
+  c.time_ = &time_;
+  c.order_ = next_component_place_++;
+  if (!c.phases_known_) {
+    c.phases_ = c.type_info().phases;
+    c.phases_known_ = true;
+  }
+  type_index_.add(c);
+}
+
+void World::component_attached(Component& c, GameObject& o) {
+  number_component(c, o);
   if (o.active_in_hierarchy_ && (!building_ || o.scene_ != building_scene_)) activate_components(o);
 }
 
 void World::component_enabled_changed(Component& c) {
   GameObject& o = c.game_object();
   if (!o.active_in_hierarchy_ || !c.created_ || c.destroyed_) return;
-  if (c.enabled_ && !c.live_) {
-    c.live_ = true;
-    guard(&c, "on_enable", [&] { c.on_enable(); });
-    if (!c.started_) pending_start_.emplace_back(&c, engine_life(c));
-  } else if (!c.enabled_ && c.live_) {
-    c.live_ = false;
-    guard(&c, "on_disable", [&] { c.on_disable(); });
+  if (c.enabled_ && !c.live_) turn_on(c);
+  else if (!c.enabled_ && c.live_) turn_off(c);  // routines go on (see deactivate_components)
+}
+
+// ---- transitions ------------------------------------------------------------
+//
+// Every path that enables or disables a component (showing or hiding its
+// object, set_enabled, destroying) goes through these two.
+
+// Off to on: on_enable, and start waits for the next start phase if it has
+// not run yet.
+void World::turn_on(Component& c) {
+  c.live_ = true;
+  update_dispatch(c);
+  guard(&c, "on_enable", [&] { c.on_enable(); });
+  if (!c.started_) pending_start_.emplace_back(&c, engine_life(c));
+}
+
+// On to off: on_disable. Whether its routines end is the caller's choice.
+void World::turn_off(Component& c) {
+  c.live_ = false;
+  update_dispatch(c);
+  guard(&c, "on_disable", [&] { c.on_disable(); });
+}
+
+// Brings the component's entries in the pass lists in line with its state:
+// listed in each pass its type takes part in while it is running (enabled,
+// started, on a shown object), under its object's dispatch place.
+void World::update_dispatch(Component& c) {
+  const bool running = c.live_ && c.started_ && !c.destroyed_;
+  const DispatchKey key{c.object_->dispatch_place_, c.order_};
+  if (running == c.listed_ && (!running || key == c.listed_key_)) return;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    if (!(c.phases_ & phase_bit(Phase(p)))) continue;
+    if (c.listed_) dispatch_[size_t(p)].remove(c.listed_key_);
+    if (running) dispatch_[size_t(p)].insert(&c, key);
   }
+  c.listed_ = running;
+  c.listed_key_ = key;
+}
+
+// A component freed without being destroyed (world teardown).
+void World::unlist(Component& c) {
+  if (c.listed_)
+    for (int p = 0; p < kPhaseCount; ++p)
+      if (c.phases_ & phase_bit(Phase(p))) dispatch_[size_t(p)].remove(c.listed_key_);
+  c.listed_ = false;
+  type_index_.remove(c);
+}
+
+// An object that moved to the surviving set takes its new place in the passes.
+void World::rekey(GameObject& o) {
+  o.dispatch_place_ = o.scene_place_;
+  for (auto& c : o.components_) update_dispatch(*c);
+}
+
+void World::apply_reorders() {
+  std::vector<Reorder> moved;
+  moved.swap(reorders_);
+  for (const Reorder& r : moved)
+    if (!r.life.expired()) rekey(*r.object);
 }
 
 void World::report_failure(Component* c, std::string_view what, std::exception_ptr error) {
@@ -353,18 +481,10 @@ void World::send_trigger(GameObject& target, TriggerPhase phase, Collider& other
 }
 
 template <class F>
-void World::for_each_running(F&& fn) {
-  // A snapshot of objects; components made during the pass wait for the next.
-  std::vector<GameObject*> objects = all_objects();
-  for (GameObject* o : objects) {
-    if (o->destroyed_ || !o->active_in_hierarchy_) continue;
-    const size_t count = o->components_.size();
-    for (size_t i = 0; i < count && i < o->components_.size(); ++i) {
-      Component* c = o->components_[i].get();
-      if (c->live_ && c->started_ && !c->destroyed_) fn(c);
-      if (!o->active_in_hierarchy_) break;
-    }
-  }
+void World::for_each_running(Phase phase, F&& fn) {
+  ++passes_running_;
+  dispatch_[size_t(phase)].walk(fn);
+  if (--passes_running_ == 0 && !reorders_.empty()) apply_reorders();
 }
 
 void World::run_start_calls() {
@@ -373,6 +493,7 @@ void World::run_start_calls() {
     const WeakLife life = pending_start_[i].second;
     if (life.expired() || c->started_ || !c->live_) continue;
     c->started_ = true;
+    update_dispatch(*c);
     guard(c, "on_start", [&] { c->on_start(); });
   }
   std::erase_if(pending_start_, [](const auto& p) { return p.second.expired() || p.first->started_; });
@@ -409,7 +530,8 @@ void World::step(float dt) {
     const float frame_delta = time_.delta_time;
     time_.delta_time = fixed;
     time_.fixed_time += fixed;
-    for_each_running([&](Component* c) { guard(c, "on_fixed_update", [&] { c->on_fixed_update(); }); });
+    for_each_running(Phase::fixed_update,
+                     [&](Component* c) { guard(c, "on_fixed_update", [&] { c->on_fixed_update(); }); });
     for (auto& s : subsystems_) s->on_fixed_step(fixed);
     time_.delta_time = frame_delta;
     time_.in_fixed_step = false;
@@ -417,10 +539,10 @@ void World::step(float dt) {
   if (steps == 8) physics_accumulator_ = 0;
 
   for (auto& s : subsystems_) guard(nullptr, "a subsystem's frame", [&] { s->on_frame(time_.delta_time); });
-  for_each_running([&](Component* c) { guard(c, "on_update", [&] { c->on_update(); }); });
+  for_each_running(Phase::update, [&](Component* c) { guard(c, "on_update", [&] { c->on_update(); }); });
   scheduler_.run_due_invokes();
   scheduler_.run_due_routines();
-  for_each_running([&](Component* c) { guard(c, "on_late_update", [&] { c->on_late_update(); }); });
+  for_each_running(Phase::late_update, [&](Component* c) { guard(c, "on_late_update", [&] { c->on_late_update(); }); });
   end_frame();
 }
 
@@ -442,24 +564,8 @@ void World::end_frame() {
   remove_destroyed();
   prefs_->flush();
 
-  // A synchronous load wins over an asynchronous one requested earlier.
-  int load = scenes_.pending_;
-  scenes_.pending_ = -1;
-  if (load < 0 && scenes_.async_) {
-    auto& op = *scenes_.async_;
-    if (--scenes_.async_frames_left_ <= 0) {
-      load = op.build_index;
-      op.progress = 1;
-      op.done = true;
-      scenes_.async_.reset();
-    } else {
-      op.progress = 1.0f - static_cast<float>(scenes_.async_frames_left_) / static_cast<float>(scenes_.async_frames_);
-    }
-  }
-  if (load >= 0) {
-    if (scenes_.async_ && scenes_.async_->build_index == load) scenes_.async_.reset();
-    build_scene(load);
-  }
+  const int load = scenes_.take_due_load();
+  if (load >= 0) build_scene(load);
 }
 
 void World::run_frames(int frames) {
@@ -484,15 +590,16 @@ void World::unload_active_scene() {
 }
 
 void World::build_scene(int index) {
-  auto it = scenes_.builders_.find(index);
-  if (it == scenes_.builders_.end()) return;
+  const SceneBuilder* builder = scenes_.builder(index);
+  if (!builder) return;
+  const std::string name = scenes_.scene_name(index);
   unload_active_scene();
-  auto scene = std::make_unique<Scene>(index, it->second.name);
+  auto scene = std::make_unique<Scene>(index, name);
   Scene* raw = scene.get();
   active_ = std::move(scene);
   building_scene_ = raw;
   ++building_;
-  guard(nullptr, "building scene " + it->second.name, [&] { it->second.builder(*this, *raw); });
+  guard(nullptr, "building scene " + name, [&] { (*builder)(*this, *raw); });
   --building_;
   building_scene_ = nullptr;
   time_.scene_load_time = time_.time;
@@ -510,17 +617,20 @@ void World::add_subsystem(std::unique_ptr<Subsystem> subsystem) { subsystems_.pu
 
 void World::set_paused(bool paused) {
   app_.paused_ = paused;
-  for_each_running([&](Component* c) { guard(c, "on_application_pause", [&] { c->on_application_pause(paused); }); });
+  for_each_running(Phase::application_pause,
+                   [&](Component* c) { guard(c, "on_application_pause", [&] { c->on_application_pause(paused); }); });
 }
 
 void World::set_focused(bool focused) {
   app_.focused_ = focused;
-  for_each_running([&](Component* c) { guard(c, "on_application_focus", [&] { c->on_application_focus(focused); }); });
+  for_each_running(Phase::application_focus,
+                   [&](Component* c) { guard(c, "on_application_focus", [&] { c->on_application_focus(focused); }); });
 }
 
 void World::quit() {
   if (app_.quit_requested_) return;
-  for_each_running([&](Component* c) { guard(c, "on_application_quit", [&] { c->on_application_quit(); }); });
+  for_each_running(Phase::application_quit,
+                   [&](Component* c) { guard(c, "on_application_quit", [&] { c->on_application_quit(); }); });
   app_.quit_requested_ = true;
   prefs_->flush();
 }

@@ -17,6 +17,7 @@
 //   9. end of frame: delayed destroys that are due, objects destroyed this
 //      frame are removed, changed settings are flushed, and a scene load
 //      requested during the frame replaces the active scene.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/application.h"
@@ -43,6 +45,11 @@
 namespace engine {
 
 class Collider;
+
+// Components of one exact type (the world's type index).
+struct ComponentBucket {
+  std::vector<Component*> components;
+};
 
 // A piece of the engine that the frame loop drives (physics, navigation, ad
 // SDK executors, audio). Added to the world at start-up.
@@ -103,7 +110,9 @@ class World : public RefResolver {
   // Keeps a root object (and its children) across scene loads.
   void dont_destroy_on_load(GameObject& object);
 
-  // Lookups over the active scene and the surviving objects.
+  // Lookups over the active scene and the surviving objects. The tag and
+  // component lookups are answered from indexes kept as objects change; the
+  // single-result ones allocate nothing. Results come in frame order.
   GameObject* find_with_tag(std::string_view tag);  // shown objects only
   std::vector<GameObject*> find_all_with_tag(std::string_view tag);
   GameObject* find_object(std::string_view path) override;  // shown or hidden
@@ -116,12 +125,14 @@ class World : public RefResolver {
         for (T* t : o->get_components<T>()) out.push_back(t);
     return out;
   }
+  // The first component of type T (or derived from it) in frame order.
   template <class T>
   T* find_component(bool include_hidden = false) const {
-    for (GameObject* o : all_objects())
-      if (include_hidden || o->active_in_hierarchy())
-        if (T* t = o->get_component<T>()) return t;
-    return nullptr;
+    const Component* best = nullptr;
+    for (const TypeIndex::Bucket* b : type_index_.buckets_for<T>())
+      for (const Component* c : b->components)
+        if ((include_hidden || c->game_object().active_in_hierarchy()) && (!best || earlier(*c, *best))) best = c;
+    return best ? static_cast<T*>(const_cast<Component*>(best)) : nullptr;
   }
   Scene* active_scene() { return active_.get(); }
 
@@ -196,20 +207,68 @@ class World : public RefResolver {
   friend class GameObject;
   friend class Transform;
   friend class Component;
-  friend class SceneManager;
+
+  // Components by their exact type, for find_component. A bucket keeps its
+  // members unordered (each component knows its slot); buckets_for<T>()
+  // caches which buckets hold types derived from T until a bucket that was
+  // empty gains a member.
+  class TypeIndex {
+   public:
+    using Bucket = ComponentBucket;
+    void add(Component& c);
+    void remove(Component& c);
+    template <class T>
+    const std::vector<const Bucket*>& buckets_for() const {
+      Match& m = matches_[typeid(T)];
+      if (m.generation != generation_) {
+        m.buckets.clear();
+        for (const auto& [type, b] : buckets_)
+          if (!b.components.empty() && dynamic_cast<const T*>(b.components.front())) m.buckets.push_back(&b);
+        m.generation = generation_;
+      }
+      return m.buckets;
+    }
+
+   private:
+    struct Match {
+      std::uint64_t generation = 0;
+      std::vector<const Bucket*> buckets;
+    };
+    std::unordered_map<std::type_index, Bucket> buckets_;
+    mutable std::unordered_map<std::type_index, Match> matches_;
+    std::uint64_t generation_ = 1;
+  };
+
+  // Objects by tag; each object knows its slot in its bucket.
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using TagIndex = std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>>;
 
   void register_object(std::unique_ptr<GameObject> object, Transform* parent);
+  void place_in_scene(GameObject& o, Scene& scene);
+  void index_tag(GameObject& o);
+  void unindex_tag(GameObject& o);
+  static bool earlier(const Component& a, const Component& b);
   void refresh_active(GameObject& o, bool parent_active);
   void activate_components(GameObject& o);
   void deactivate_components(GameObject& o);
-  void component_attached(Component& c);
+  void number_component(Component& c, GameObject& o);
+  void component_attached(Component& c, GameObject& o);
   void component_enabled_changed(Component& c);
+  void turn_on(Component& c);
+  void turn_off(Component& c);
+  void update_dispatch(Component& c);
+  void unlist(Component& c);
+  void rekey(GameObject& o);
+  void apply_reorders();
   void destroy_now(GameObject& o);
   void destroy_component_now(Component& c);
   void remove_destroyed();
   void run_start_calls();
   template <class F>
-  void for_each_running(F&& fn);
+  void for_each_running(Phase phase, F&& fn);
   void end_frame();
   void unload_active_scene();
   void build_scene(int index);
@@ -232,7 +291,21 @@ class World : public RefResolver {
   Scene* building_scene_ = nullptr;
   int building_ = 0;
   std::uint64_t next_object_id_ = 1;
+  std::uint64_t next_scene_place_ = 1;
+  std::uint64_t next_component_place_ = 1;
   std::vector<std::pair<Component*, WeakLife>> pending_start_;
+  // Running components per pass (see DispatchList). An object moved to the
+  // surviving set while a pass runs keeps its place in the passes until the
+  // last of them ends.
+  std::array<DispatchList, kPhaseCount> dispatch_;
+  int passes_running_ = 0;
+  struct Reorder {
+    WeakLife life;
+    GameObject* object;
+  };
+  std::vector<Reorder> reorders_;
+  TagIndex tags_;
+  TypeIndex type_index_;
   struct DelayedDestroy {
     WeakLife life;
     GameObject* object;

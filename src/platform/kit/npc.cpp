@@ -23,9 +23,16 @@ bool Npc::aim_point(Vector3& point) const {
 
 void Npc::Unregister() {
   NpcRegistry* r = registry.get();
-  if (!r) r = world().find_component<NpcRegistry>(true);
+  if (!r) r = found_registry();
   if (r) r->Unregister(*this);
   if (NpcSpawner* s = spawner.get()) s->forget(*this);
+}
+
+// The scene's registry for an NPC that names none, looked up once and kept
+// while it lives.
+NpcRegistry* Npc::found_registry() {
+  if (!found_registry_) found_registry_.reset(world().find_component<NpcRegistry>(true));
+  return found_registry_.get();
 }
 
 void Npc::on_start() {

@@ -38,6 +38,11 @@ class Npc : public engine::Component {
   static void describe(engine::TypeBuilder<Npc>& t);
   // Joins `registry` when the scene names one.
   void on_start() override;
+
+ private:
+  NpcRegistry* found_registry();
+  // Working state.
+  engine::Ref<NpcRegistry> found_registry_;
 };
 
 class NpcRegistry : public engine::Component {

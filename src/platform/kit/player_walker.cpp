@@ -78,6 +78,7 @@ void PlayerWalker::update_posture() {
     c->height = h;
     c->radius = std::min(standingRadius_, h * 0.5f);
     c->center = {c->center.x, h * 0.5f, c->center.z};  // the feet stay where they are
+    c->changed();
   }
 }
 

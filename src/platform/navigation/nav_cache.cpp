@@ -138,9 +138,13 @@ CacheResult load_or_bake(const Geometry& g, const BakeSettings& s, const std::fi
   const uint64_t key = cache_key(g, s);
   std::string note;
   if (!path.empty()) {
+    // The routine notes name the cache by its file alone: the folder is the
+    // profile's, and a log line (or a script's answers) should not depend on
+    // where the profile lives.
+    const std::string name = path.filename().string();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-      note = "Navigation cache " + path.string() + " not found; baking the navigation mesh";
+      note = "Navigation cache " + name + " not found; baking the navigation mesh";
     } else {
       bool mismatch = false;
       std::string why;
@@ -149,8 +153,8 @@ CacheResult load_or_bake(const Geometry& g, const BakeSettings& s, const std::fi
         result.source = CacheResult::Source::cache;
         return result;
       }
-      note = mismatch ? "Navigation cache " + path.string() + " does not match the scene's geometry or settings; rebuilding"
-                      : "Navigation cache " + path.string() + " cannot be read (" + why + "); rebuilding";
+      note = mismatch ? "Navigation cache " + name + " does not match the scene's geometry or settings; rebuilding"
+                      : "Navigation cache " + name + " cannot be read (" + why + "); rebuilding";
     }
   }
   std::string error;

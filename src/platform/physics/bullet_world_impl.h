@@ -60,15 +60,28 @@ struct CollisionWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::map<BodyId, std::unique_ptr<Body>> bodies;  // ordered: fixed iteration
+  std::vector<Body*> by_id;  // the same bodies by id, for lookups (ids are never reused)
   BodyId next_id = 1;
   Vec3 gravity{0, -9.81f, 0};
   std::set<std::pair<BodyId, BodyId>> ignored;
   // Trigger contacts: (smaller id, larger id) -> the id that is the trigger.
   std::map<std::pair<BodyId, BodyId>, BodyId> touching;
   std::vector<TriggerEvent> events;
+  // Bodies in the world that are triggers, and how many are not fixed: a
+  // world of fixed bodies only, with no trigger contact, has nothing to step.
+  std::set<BodyId> triggers_in_world;
+  int moving_in_world = 0;
 
   Impl() {
     world.setGravity(bt(gravity));
+    // Fixed bodies keep their bounds until they are moved (set_pose updates
+    // them); a moved body finds its new pairs in the next step, in one pass
+    // over the trees, rather than at each move.
+    world.setForceUpdateAllAabbs(false);
+    broadphase.m_deferedcollide = true;
+    // A moved body's bounds are widened by half its size in the direction it
+    // moved, so a walking soldier re-files its bounds every few steps only.
+    broadphase.m_prediction = 0.5f;
   }
 
   ~Impl() {
@@ -76,10 +89,7 @@ struct CollisionWorld::Impl {
       if (b->in_world) world.removeRigidBody(b->object.get());
   }
 
-  Body* find(BodyId id) const {
-    auto it = bodies.find(id);
-    return it == bodies.end() ? nullptr : it->second.get();
-  }
+  Body* find(BodyId id) const { return id < by_id.size() ? by_id[id] : nullptr; }
 
   static Body* of(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
 
@@ -146,12 +156,16 @@ struct CollisionWorld::Impl {
     world.addRigidBody(b.object.get());
     apply_gravity(b);  // addRigidBody may reset it
     b.in_world = true;
+    if (b.desc.trigger) triggers_in_world.insert(b.id);
+    if (b.desc.motion != Motion::fixed) ++moving_in_world;
   }
 
   void leave_world(Body& b) {
     if (!b.in_world) return;
     world.removeRigidBody(b.object.get());
     b.in_world = false;
+    triggers_in_world.erase(b.id);
+    if (b.desc.motion != Motion::fixed) --moving_in_world;
   }
 
   void drop_contacts_of(BodyId id, bool removed) {

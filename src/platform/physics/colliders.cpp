@@ -25,6 +25,14 @@ Collider::~Collider() {
   if (world_) world_->remove(*this);
 }
 
+void Collider::changed() {
+  if (world_) world_->mark_changed(*this, true);
+}
+
+void Collider::object_changed() {
+  if (world_) world_->mark_changed(*this, false);
+}
+
 int Collider::layer() const { return game_object().layer(); }
 
 Rigidbody* Collider::attached_rigidbody() const { return game_object().get_component<Rigidbody>(); }
@@ -58,7 +66,9 @@ physics::Shape BoxCollider::make_shape(Vector3 scale) const {
   return s;
 }
 
-void BoxCollider::describe(TypeBuilder<BoxCollider>& t) { t.inherit<Collider>().field("size", &BoxCollider::size); }
+void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
+  t.inherit<Collider>().field("size", &BoxCollider::size).after_set(&Collider::changed);
+}
 
 physics::Shape SphereCollider::make_shape(Vector3 scale) const {
   physics::Shape s;
@@ -70,7 +80,7 @@ physics::Shape SphereCollider::make_shape(Vector3 scale) const {
 }
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
-  t.inherit<Collider>().field("radius", &SphereCollider::radius);
+  t.inherit<Collider>().field("radius", &SphereCollider::radius).after_set(&Collider::changed);
 }
 
 physics::Shape CapsuleCollider::make_shape(Vector3 scale) const {
@@ -90,7 +100,8 @@ void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
   t.inherit<Collider>()
       .field("radius", &CapsuleCollider::radius)
       .field("height", &CapsuleCollider::height)
-      .field("direction", &CapsuleCollider::direction);
+      .field("direction", &CapsuleCollider::direction)
+      .after_set(&Collider::changed);
 }
 
 physics::Shape MeshCollider::make_shape(Vector3 scale) const {
@@ -107,7 +118,10 @@ physics::Shape MeshCollider::make_shape(Vector3 scale) const {
 }
 
 void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {
-  t.inherit<Collider>().field("vertices", &MeshCollider::vertices).field("triangles", &MeshCollider::triangles);
+  t.inherit<Collider>()
+      .field("vertices", &MeshCollider::vertices)
+      .field("triangles", &MeshCollider::triangles)
+      .after_set(&Collider::changed);
 }
 
 // ---- Rigidbody ----------------------------------------------------------------
@@ -122,8 +136,14 @@ void Rigidbody::set_velocity(Vector3 v) { world().service<PhysicsWorld>().set_ve
 void Rigidbody::add_force(Vector3 force, ForceMode mode) { world().service<PhysicsWorld>().add_force(*this, force, mode); }
 
 // Whether the object's collider is simulated is settled at the next sync.
-void Rigidbody::on_enable() { world().service<PhysicsWorld>(); }
-void Rigidbody::on_disable() {}
+void Rigidbody::on_create() { world().service<PhysicsWorld>().rigidbody_changed(*this, false); }
+void Rigidbody::on_enable() { world().service<PhysicsWorld>().rigidbody_changed(*this, false); }
+void Rigidbody::on_disable() {
+  if (auto* w = world().subsystem<PhysicsWorld>()) w->rigidbody_changed(*this, false);
+}
+void Rigidbody::on_destroy() {
+  if (auto* w = world().subsystem<PhysicsWorld>()) w->rigidbody_changed(*this, true);
+}
 
 void Rigidbody::describe(TypeBuilder<Rigidbody>& t) {
   t.field("mass", &Rigidbody::mass)
@@ -152,6 +172,7 @@ void CharacterMover::describe(TypeBuilder<CharacterMover>& t) {
       .field("step_offset", &CharacterMover::step_offset)
       .field("slope_limit", &CharacterMover::slope_limit)
       .field("skin_width", &CharacterMover::skin_width)
+      .after_set(&Collider::changed)
       .property("is_grounded", &CharacterMover::is_grounded);
 }
 

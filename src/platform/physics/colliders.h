@@ -18,9 +18,13 @@
 namespace engine {
 
 class PhysicsWorld;
+struct PhysicsRecord;
 class Rigidbody;
 
-class Collider : public Component {
+// Fields changed in place at run time (shape, trigger flag, center) reach
+// the physics world at its next sync after changed() is called; writes
+// through the field table (scene data, the console) call it themselves.
+class Collider : public Component, public ObjectWatcher {
  public:
   bool is_trigger = false;
   Vector3 center{};
@@ -39,8 +43,11 @@ class Collider : public Component {
   // physics::validate() keeps the collider out of every query and contact.
   virtual physics::Shape make_shape(Vector3 scale) const = 0;
 
+  void changed();
+
   // For the physics world.
   physics::BodyId body() const { return body_; }
+  void object_changed() override;
 
   static void describe(TypeBuilder<Collider>& t);
 
@@ -52,6 +59,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
   physics::BodyId body_ = physics::kNoBody;
+  PhysicsRecord* record_ = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -83,7 +91,10 @@ class MeshCollider : public Collider {
  public:
   std::vector<Vector3> vertices;
   std::vector<int> triangles;  // three vertex indices per triangle
-  void mesh_changed() { ++revision_; }
+  void mesh_changed() {
+    ++revision_;
+    changed();
+  }
   unsigned revision() const { return revision_; }
   physics::Shape make_shape(Vector3 scale) const override;
   static void describe(TypeBuilder<MeshCollider>& t);
@@ -107,8 +118,10 @@ class Rigidbody : public Component {
   void add_force(Vector3 force, ForceMode mode = ForceMode::force);
 
   static void describe(TypeBuilder<Rigidbody>& t);
+  void on_create() override;
   void on_enable() override;
   void on_disable() override;
+  void on_destroy() override;
 };
 
 // The capsule that walks the player over level geometry: move() sweeps it,

@@ -129,8 +129,8 @@ bool check_cast(Vec3 origin, Vec3 direction, float max_distance, Vec3& dir, floa
 
 void CollisionWorld::Impl::refresh_triggers() {
   std::map<std::pair<BodyId, BodyId>, BodyId> now;
-  for (auto& [id, b] : bodies) {
-    if (!b->in_world || !b->desc.trigger) continue;
+  for (BodyId id : triggers_in_world) {
+    Body* b = find(id);
     Overlaps cb;
     cb.impl = this;
     cb.filter = {kAllLayers, true, false};
@@ -183,6 +183,8 @@ BodyId CollisionWorld::add(const BodyDesc& desc, std::string* error) {
   impl_->configure(*body);
   impl_->enter_world(*body);
   BodyId id = body->id;
+  if (impl_->by_id.size() <= id) impl_->by_id.resize(id + 1, nullptr);
+  impl_->by_id[id] = body.get();
   impl_->bodies.emplace(id, std::move(body));
   return id;
 }
@@ -201,6 +203,7 @@ void CollisionWorld::remove(BodyId id) {
       ++it;
     }
   }
+  impl_->by_id[id] = nullptr;
   impl_->bodies.erase(id);
 }
 
@@ -388,6 +391,8 @@ bool CollisionWorld::ignoring(BodyId a, BodyId b) const { return impl_->ignored.
 
 void CollisionWorld::step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
+  // Fixed bodies neither move nor make contacts among themselves.
+  if (impl_->moving_in_world == 0 && impl_->touching.empty()) return;
   impl_->world.stepSimulation(dt, 0);
   impl_->refresh_triggers();
 }

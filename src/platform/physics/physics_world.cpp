@@ -39,15 +39,13 @@ bool has_mover_or_body(const GameObject& o) {
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {}
 
 PhysicsWorld::~PhysicsWorld() {
-  for (auto& [c, r] : records_) c->world_ = nullptr, c->body_ = physics::kNoBody;
-}
-
-PhysicsWorld::Record* PhysicsWorld::record(const Collider& c) {
-  auto it = records_.find(const_cast<Collider*>(&c));
-  return it == records_.end() ? nullptr : &it->second;
-}
-const PhysicsWorld::Record* PhysicsWorld::record(const Collider& c) const {
-  return const_cast<PhysicsWorld*>(this)->record(c);
+  for (auto& [number, r] : records_) {
+    Collider& c = *r.collider;
+    c.transform().unwatch(c);
+    c.world_ = nullptr;
+    c.body_ = physics::kNoBody;
+    c.record_ = nullptr;
+  }
 }
 
 Collider* PhysicsWorld::collider(physics::BodyId id) const {
@@ -63,43 +61,70 @@ void PhysicsWorld::report(Collider& c, const std::string& why) {
                      "; it takes no part in physics until fixed");
 }
 
+PhysicsWorld::Kind PhysicsWorld::kind_of(const Collider& c) {
+  if (c.record_) return c.record_->kind;
+  if (dynamic_cast<const CharacterMover*>(&c)) return Kind::mover;
+  if (dynamic_cast<const MeshCollider*>(&c)) return Kind::mesh;
+  return Kind::plain;
+}
+
 Collider* PhysicsWorld::body_collider(const Rigidbody& rb) const {
   Collider* fallback = nullptr;
-  for (Collider* c : rb.game_object().get_components<Collider>()) {
-    if (!c->is_active_and_enabled() || dynamic_cast<MeshCollider*>(c) || dynamic_cast<CharacterMover*>(c)) continue;
+  for (const auto& component : rb.game_object().components()) {
+    auto* c = dynamic_cast<Collider*>(component.get());
+    if (!c || !c->is_active_and_enabled() || kind_of(*c) != Kind::plain) continue;
     if (!c->is_trigger) return c;
     if (!fallback) fallback = c;
   }
   return fallback;
 }
 
-physics::Motion PhysicsWorld::motion_for(const Collider& c) const {
-  if (dynamic_cast<const CharacterMover*>(&c)) return physics::Motion::kinematic;
+physics::Motion PhysicsWorld::motion_for(const Record& r) const {
+  if (r.kind == Kind::mover) return physics::Motion::kinematic;
+  if (!r.rigid) return physics::Motion::fixed;
+  const Collider& c = *r.collider;
   Rigidbody* rb = c.attached_rigidbody();
   if (!rb || !rb->is_active_and_enabled()) return physics::Motion::fixed;
   if (body_collider(*rb) == &c) return rb->is_kinematic ? physics::Motion::kinematic : physics::Motion::dynamic;
   return physics::Motion::kinematic;  // follows the simulated collider's object
 }
 
+// ---- joining and leaving --------------------------------------------------------
+
 void PhysicsWorld::add(Collider& c) {
   if (Record* r = record(c)) {
-    if (r->collider->body_ != physics::kNoBody) bodies_.set_enabled(r->collider->body_, true);
-    sync_one(*r);
+    if (c.body_ != physics::kNoBody) bodies_.set_enabled(c.body_, true);
+    sync_one(*r, true);
     return;
   }
-  Record& r = records_[&c];
-  r.collider = &c;
+  const std::uint64_t number = next_number_++;
+  Record& r = records_.emplace(number, Record{&c, number}).first->second;
+  r.kind = kind_of(c);
+  r.rigid = c.attached_rigidbody() != nullptr;
+  c.record_ = &r;
   c.world_ = this;
+  c.transform().watch(c);
+  make_body(r);
+  file_every_step(r);
+}
+
+// A body for the collider as it is now; a refusal is reported and the
+// record waits with body 0.
+void PhysicsWorld::make_body(Record& r) {
+  Collider& c = *r.collider;
   Transform& t = c.transform();
-  r.shape = c.make_shape(t.lossy_scale());
-  if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) r.mesh_revision = mesh->revision();
+  r.scale = t.lossy_scale();
+  r.shape = c.make_shape(r.scale);
+  if (r.kind == Kind::mesh) r.mesh_revision = static_cast<MeshCollider&>(c).revision();
   r.pose = pose_of(t);
-  r.motion = motion_for(c);
+  r.motion = motion_for(r);
+  r.layer = c.layer();
+  r.trigger = c.is_trigger;
   physics::BodyDesc d;
   d.shape = r.shape;
   d.pose = r.pose;
-  d.layer = c.layer();
-  d.trigger = c.is_trigger;
+  d.layer = r.layer;
+  d.trigger = r.trigger;
   d.motion = r.motion;
   if (Rigidbody* rb = c.attached_rigidbody()) {
     d.mass = rb->mass;
@@ -114,100 +139,196 @@ void PhysicsWorld::add(Collider& c) {
     report(c, why);
     return;
   }
+  r.reported = false;
   by_body_[c.body_] = &c;
 }
 
 void PhysicsWorld::remove(Collider& c) {
-  auto it = records_.find(&c);
-  if (it == records_.end()) return;
-  if (c.body_ != physics::kNoBody) {
-    bodies_.remove(c.body_);
-    by_body_.erase(c.body_);
-  }
-  c.body_ = physics::kNoBody;
+  Record* r = record(c);
+  if (!r) return;
+  drop_body(c);
+  if (r->queued) std::replace(changed_.begin(), changed_.end(), r, static_cast<Record*>(nullptr));
+  every_step_.erase(r->number);
+  std::replace(every_step_pass_.begin(), every_step_pass_.end(), r, static_cast<Record*>(nullptr));
+  std::replace(syncing_.begin(), syncing_.end(), r, static_cast<Record*>(nullptr));
+  c.transform().unwatch(c);
   c.world_ = nullptr;
-  records_.erase(it);
+  c.record_ = nullptr;
+  records_.erase(r->number);
 }
 
-void PhysicsWorld::sync_one(Record& r) {
+void PhysicsWorld::drop_body(Collider& c) {
+  if (c.body_ == physics::kNoBody) return;
+  bodies_.remove(c.body_);
+  by_body_.erase(c.body_);
+  c.body_ = physics::kNoBody;
+}
+
+// A rigid body joined or left an object, or was enabled or disabled: its
+// colliders' motion is settled again at the next sync, and from then on
+// every step while the object carries one.
+void PhysicsWorld::rigidbody_changed(const Rigidbody& rb, bool leaving) {
+  const GameObject& o = rb.game_object();
+  bool carries = false;
+  for (const auto& component : o.components())
+    if (auto* other = dynamic_cast<const Rigidbody*>(component.get()))
+      if (!other->destroyed() && !(leaving && other == &rb)) carries = true;
+  for (const auto& component : o.components())
+    if (auto* c = dynamic_cast<Collider*>(component.get()))
+      if (Record* r = record(*c)) {
+        r->rigid = carries;
+        file_every_step(*r);
+        mark_changed(*c, true);
+      }
+}
+
+void PhysicsWorld::mark_changed(Collider& c, bool fields) {
+  Record* r = record(c);
+  if (!r) return;
+  r->fields_changed = r->fields_changed || fields;
+  if (r->queued) return;
+  r->queued = true;
+  changed_.push_back(r);
+}
+
+// Colliders of rigid-body objects follow their body and their siblings, and
+// refused ones wait for a fix: both are looked at every step.
+void PhysicsWorld::file_every_step(Record& r) {
+  const bool every = r.collider->body_ == physics::kNoBody || r.rigid;
+  if (every == r.every_step) return;
+  r.every_step = every;
+  if (every) every_step_.emplace(r.number, &r);
+  else every_step_.erase(r.number);
+}
+
+// ---- one collider ---------------------------------------------------------------
+
+// `full` looks at the collider's own fields too; otherwise only its object
+// changed, and the shape is looked at only when the scale did.
+void PhysicsWorld::sync_one(Record& r, bool full) {
   Collider& c = *r.collider;
-  if (!c.is_active_and_enabled()) return;
-  Transform& t = c.transform();
-  unsigned revision = r.mesh_revision;
-  bool shape_changed;
+  if (!c.is_active_and_enabled()) return;  // enabling it again syncs it
+  r.fields_changed = false;
   physics::Shape shape;
-  if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) {
-    // Copying a level mesh every step would be costly: compare its outline.
-    revision = mesh->revision();
-    Vector3 s = t.lossy_scale();
-    shape_changed = revision != r.mesh_revision || mesh->vertices.size() != r.shape.vertices.size() ||
-                    mesh->triangles.size() != r.shape.indices.size() || s.x != r.shape.mesh_scale.x ||
-                    s.y != r.shape.mesh_scale.y || s.z != r.shape.mesh_scale.z ||
-                    !same_shape(physics::Shape{r.shape.kind, {c.center.x * s.x, c.center.y * s.y, c.center.z * s.z}},
-                                physics::Shape{r.shape.kind, r.shape.center});
-    if (shape_changed) shape = c.make_shape(s);
-  } else {
-    shape = c.make_shape(t.lossy_scale());
-    shape_changed = !same_shape(shape, r.shape);
-  }
+  unsigned revision = r.mesh_revision;
+  const Vector3 scale = c.transform().lossy_scale();
+  const bool look = full || c.body_ == physics::kNoBody || scale != r.scale;
+  r.scale = scale;
+  const bool shape_changed = look && shape_now(r, shape, revision);
   if (c.body_ == physics::kNoBody) {
-    // Refused before: try again once the shape or the pose has changed
-    // (bit for bit, so a NaN pose is not retried every step).
-    physics::Pose now = pose_of(t);
-    if (!shape_changed && std::memcmp(&now, &r.pose, sizeof now) == 0) return;
-    records_.erase(&c);  // r dies here
-    add(c);
-    return;
+    retry(r, shape_changed);
+  } else if (!shape_changed || push_shape(r, std::move(shape), revision)) {
+    push_motion(r);
+    push_flags(r);
+    push_pose(r);
   }
-  if (shape_changed) {
-    r.shape = shape;
-    r.mesh_revision = revision;
-    std::string why;
-    if (!bodies_.set_shape(c.body_, shape, &why)) {
-      report(c, why);
-      bodies_.remove(c.body_);
-      by_body_.erase(c.body_);
-      c.body_ = physics::kNoBody;
-      return;
-    }
-    r.reported = false;
+  file_every_step(r);
+}
+
+// Whether the shape differs from the body's; fills `shape` when it does.
+bool PhysicsWorld::shape_now(const Record& r, physics::Shape& shape, unsigned& revision) const {
+  const Collider& c = *r.collider;
+  const Vector3 s = r.scale;
+  if (r.kind == Kind::mesh) {
+    // Copying a level mesh every sync would be costly: compare its outline.
+    const auto& mesh = static_cast<const MeshCollider&>(c);
+    revision = mesh.revision();
+    const bool changed = revision != r.mesh_revision || mesh.vertices.size() != r.shape.vertices.size() ||
+                         mesh.triangles.size() != r.shape.indices.size() || s.x != r.shape.mesh_scale.x ||
+                         s.y != r.shape.mesh_scale.y || s.z != r.shape.mesh_scale.z ||
+                         !same_shape(
+                             physics::Shape{r.shape.kind, {c.center.x * s.x, c.center.y * s.y, c.center.z * s.z}},
+                             physics::Shape{r.shape.kind, r.shape.center});
+    if (changed) shape = c.make_shape(s);
+    return changed;
   }
-  physics::Motion motion = motion_for(c);
+  shape = c.make_shape(s);
+  return !same_shape(shape, r.shape);
+}
+
+// Refused before: try again once the shape or the pose has changed (bit for
+// bit, so a NaN pose is not retried every step).
+void PhysicsWorld::retry(Record& r, bool shape_changed) {
+  const physics::Pose now = pose_of(r.collider->transform());
+  if (!shape_changed && std::memcmp(&now, &r.pose, sizeof now) == 0) return;
+  make_body(r);
+}
+
+bool PhysicsWorld::push_shape(Record& r, physics::Shape&& shape, unsigned revision) {
+  Collider& c = *r.collider;
+  r.shape = std::move(shape);
+  r.mesh_revision = revision;
+  std::string why;
+  if (!bodies_.set_shape(c.body_, r.shape, &why)) {
+    report(c, why);
+    drop_body(c);
+    return false;
+  }
+  r.reported = false;
+  return true;
+}
+
+void PhysicsWorld::push_motion(Record& r) {
+  Collider& c = *r.collider;
+  const physics::Motion motion = motion_for(r);
   if (motion != r.motion) {
     bodies_.set_motion(c.body_, motion);
     r.motion = motion;
   }
-  if (Rigidbody* rb = c.attached_rigidbody()) {
-    if (rb->mass != r.mass) {
-      if (rb->mass > 0 && std::isfinite(rb->mass)) bodies_.set_mass(c.body_, rb->mass);
-      else report(c, "rigid body mass must be a positive number");
-      r.mass = rb->mass;
-    }
-    if (rb->use_gravity != r.use_gravity) {
-      bodies_.set_use_gravity(c.body_, rb->use_gravity);
-      r.use_gravity = rb->use_gravity;
-    }
+  Rigidbody* rb = r.rigid ? c.attached_rigidbody() : nullptr;
+  if (!rb) return;
+  if (rb->mass != r.mass) {
+    if (rb->mass > 0 && std::isfinite(rb->mass)) bodies_.set_mass(c.body_, rb->mass);
+    else report(c, "rigid body mass must be a positive number");
+    r.mass = rb->mass;
   }
-  bodies_.set_layer(c.body_, c.layer());
-  bodies_.set_trigger(c.body_, c.is_trigger);
-  physics::Pose pose = pose_of(t);
-  if (!same_pose(pose, r.pose)) {
-    if (bodies_.set_pose(c.body_, pose)) {
-      r.pose = pose;
-      r.reported = false;
-    } else {
-      report(c, "position or rotation is not a finite number");
-    }
+  if (rb->use_gravity != r.use_gravity) {
+    bodies_.set_use_gravity(c.body_, rb->use_gravity);
+    r.use_gravity = rb->use_gravity;
   }
 }
 
+void PhysicsWorld::push_flags(Record& r) {
+  Collider& c = *r.collider;
+  const int layer = c.layer();
+  if (layer != r.layer) {
+    bodies_.set_layer(c.body_, layer);
+    r.layer = layer;
+  }
+  if (c.is_trigger != r.trigger) {
+    bodies_.set_trigger(c.body_, c.is_trigger);
+    r.trigger = c.is_trigger;
+  }
+}
+
+void PhysicsWorld::push_pose(Record& r) {
+  Collider& c = *r.collider;
+  const physics::Pose pose = pose_of(c.transform());
+  if (same_pose(pose, r.pose)) return;
+  if (bodies_.set_pose(c.body_, pose)) {
+    r.pose = pose;
+    r.reported = false;
+  } else {
+    report(c, "position or rotation is not a finite number");
+  }
+}
+
+// ---- steps ----------------------------------------------------------------------
+
 void PhysicsWorld::sync() {
-  // add() may re-insert records; walk a snapshot of the keys.
-  std::vector<Collider*> all;
-  all.reserve(records_.size());
-  for (auto& [c, r] : records_) all.push_back(c);
-  for (Collider* c : all)
-    if (Record* r = record(*c)) sync_one(*r);
+  // What changed, in the order it changed. Syncing never queues more.
+  std::swap(syncing_, changed_);
+  for (Record* r : syncing_)
+    if (r) {
+      r->queued = false;
+      sync_one(*r, r->fields_changed);
+    }
+  syncing_.clear();
+  // Then rigid-body objects' and refused colliders, in the order they joined.
+  every_step_pass_.clear();
+  for (auto& [number, r] : every_step_) every_step_pass_.push_back(r);
+  for (Record* r : every_step_pass_)
+    if (r) sync_one(*r, true);
   synced_frame_ = world_.frame_count();
 }
 
@@ -219,13 +340,14 @@ void PhysicsWorld::on_fixed_step(float dt) {
   sync();
   bodies_.step(dt);
   // Simulated bodies carry their objects along.
-  for (auto& [c, r] : records_) {
-    if (r.motion != physics::Motion::dynamic || c->body_ == physics::kNoBody) continue;
-    physics::Pose pose = bodies_.pose(c->body_);
-    Transform& t = c->transform();
+  for (auto& [number, r] : every_step_) {
+    Collider& c = *r->collider;
+    if (r->motion != physics::Motion::dynamic || c.body_ == physics::kNoBody) continue;
+    physics::Pose pose = bodies_.pose(c.body_);
+    Transform& t = c.transform();
     t.set_position(to_engine(pose.position));
     t.set_rotation(to_engine(pose.rotation));
-    r.pose = pose_of(t);
+    r->pose = pose_of(t);
   }
   dispatch_triggers();
 }
@@ -325,8 +447,8 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vector3 center, float radius
 // ---- pairs, bodies, movers ----------------------------------------------------
 
 void PhysicsWorld::ignore_collision(Collider& a, Collider& b, bool ignore) {
-  if (Record* r = record(a)) sync_one(*r);
-  if (Record* r = record(b)) sync_one(*r);
+  if (Record* r = record(a)) sync_one(*r, true);
+  if (Record* r = record(b)) sync_one(*r, true);
   if (a.body_ == physics::kNoBody || b.body_ == physics::kNoBody) {
     world_.log().warning("Physics: cannot change collisions between " + a.game_object().path() + " and " +
                          b.game_object().path() + ": a collider is not in the physics world");
@@ -350,7 +472,7 @@ Vector3 PhysicsWorld::velocity(const Rigidbody& rb) const {
 void PhysicsWorld::set_velocity(Rigidbody& rb, Vector3 v) {
   Collider* c = body_collider(rb);
   if (!c) return;
-  if (Record* r = record(*c)) sync_one(*r);
+  if (Record* r = record(*c)) sync_one(*r, true);
   if (c->body_ != physics::kNoBody) bodies_.set_velocity(c->body_, to_physics(v));
 }
 
@@ -360,7 +482,7 @@ void PhysicsWorld::add_force(Rigidbody& rb, Vector3 force, ForceMode mode) {
     world_.log().warning("Rigidbody on " + rb.game_object().path() + " has no enabled collider; the force is lost");
     return;
   }
-  if (Record* r = record(*c)) sync_one(*r);
+  if (Record* r = record(*c)) sync_one(*r, true);
   if (c->body_ == physics::kNoBody) return;
   bodies_.add_force(c->body_, to_physics(force), static_cast<physics::ForceMode>(mode));
 }
@@ -368,7 +490,7 @@ void PhysicsWorld::add_force(Rigidbody& rb, Vector3 force, ForceMode mode) {
 CharacterMover::Flags PhysicsWorld::move(CharacterMover& mover, Vector3 displacement) {
   Record* r = record(mover);
   if (!r) return {};
-  sync_one(*r);
+  sync_one(*r, true);
   if (mover.body_ == physics::kNoBody) return {};
   if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z)) {
     world_.log().error("CharacterMover on " + mover.game_object().path() + ": move is not a finite displacement");

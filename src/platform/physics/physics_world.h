@@ -34,6 +34,28 @@ enum class QueryTriggers { ignore, collide };
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 inline constexpr LayerMask kAllLayers{0xffffffffu};
 
+// What the physics world knows of one collider (its own bookkeeping).
+struct PhysicsRecord {
+  enum class Kind { plain, mesh, mover };  // settled once per collider
+  Collider* collider;
+  std::uint64_t number;      // the order colliders joined in
+  Kind kind = Kind::plain;
+  physics::Shape shape;      // as last given to the body
+  physics::Pose pose;        // as last given to or read from the body
+  physics::Motion motion = physics::Motion::fixed;
+  float mass = 1;
+  bool use_gravity = true;
+  int layer = 0;
+  bool trigger = false;
+  unsigned mesh_revision = 0;
+  bool reported = false;     // a bad-input message was logged already
+  bool queued = false;       // among the changed colliders
+  bool every_step = false;   // synced every step
+  bool rigid = false;        // its object carries a Rigidbody
+  bool fields_changed = false;  // Collider::changed() since the last sync
+  Vector3 scale{};           // the lossy scale the shape was made for
+};
+
 class PhysicsWorld : public Subsystem {
  public:
   explicit PhysicsWorld(World& world);
@@ -63,9 +85,13 @@ class PhysicsWorld : public Subsystem {
   Vector3 gravity() const;
   void set_gravity(Vector3 g);
 
-  // Brings every body in line with its object (pose, scale, shape, layer,
-  // rigid-body settings). Runs before each physics step and before the first
-  // cast of a frame.
+  // Brings the bodies in line with their objects (pose, scale, shape, layer,
+  // trigger flag, rigid-body settings). Runs before each physics step and
+  // before the first cast of a frame. Only colliders that changed since are
+  // pushed, in the order they changed (their object or a parent moved, their
+  // layer changed, they were enabled, Collider::changed() was called); then
+  // the colliders of rigid-body objects and those refused so far, in the
+  // order the colliders joined. Resting colliders cost nothing.
   void sync();
 
   // Colliders that count as static level geometry (see Collider::nav_static).
@@ -79,6 +105,10 @@ class PhysicsWorld : public Subsystem {
   // Called by the components.
   void add(Collider& c);
   void remove(Collider& c);
+  // Queues the collider for the next sync: its object changed, or with
+  // `fields` its own fields did.
+  void mark_changed(Collider& c, bool fields);
+  void rigidbody_changed(const Rigidbody& rb, bool leaving);
   Collider* collider(physics::BodyId id) const;
   Vector3 velocity(const Rigidbody& rb) const;
   void set_velocity(Rigidbody& rb, Vector3 v);
@@ -86,32 +116,40 @@ class PhysicsWorld : public Subsystem {
   CharacterMover::Flags move(CharacterMover& mover, Vector3 displacement);
 
  private:
-  struct Record {
-    Collider* collider;
-    physics::Shape shape;      // as last given to the body
-    physics::Pose pose;        // as last given to or read from the body
-    physics::Motion motion = physics::Motion::fixed;
-    float mass = 1;
-    bool use_gravity = true;
-    unsigned mesh_revision = 0;
-    bool reported = false;     // a bad-input message was logged already
-  };
-  Record* record(const Collider& c);
-  const Record* record(const Collider& c) const;
+  using Kind = PhysicsRecord::Kind;
+  using Record = PhysicsRecord;
+  Record* record(const Collider& c) const { return c.record_; }
+  static Kind kind_of(const Collider& c);
   Collider* body_collider(const Rigidbody& rb) const;
-  physics::Motion motion_for(const Collider& c) const;
+  physics::Motion motion_for(const Record& r) const;
   physics::QueryFilter filter(LayerMask mask, QueryTriggers triggers) const;
   RaycastHit to_hit(const physics::Hit& h) const;
   void report(Collider& c, const std::string& why);
-  void sync_one(Record& r);
+  // The steps of one collider's sync.
+  void sync_one(Record& r, bool full);
+  bool shape_now(const Record& r, physics::Shape& shape, unsigned& revision) const;
+  void make_body(Record& r);
+  void retry(Record& r, bool shape_changed);
+  bool push_shape(Record& r, physics::Shape&& shape, unsigned revision);
+  void push_motion(Record& r);
+  void push_flags(Record& r);
+  void push_pose(Record& r);
+  void drop_body(Collider& c);
+  void file_every_step(Record& r);
   void dispatch_triggers();
   void ensure_synced();
 
   World& world_;
   physics::CollisionWorld bodies_;
-  // Pending colliders that could not be added (bad shape or pose) are kept
-  // with body 0 and retried when their shape changes.
-  std::map<Collider*, Record> records_;
+  // Every collider in the physics world, by the order it joined. Refused
+  // colliders (bad shape or pose) are kept with body 0 and retried each step
+  // until their shape or pose changes.
+  std::map<std::uint64_t, Record> records_;
+  std::uint64_t next_number_ = 1;
+  std::vector<Record*> changed_;   // since the last sync; null: removed since
+  std::vector<Record*> syncing_;   // the list being synced (kept for its memory)
+  std::map<std::uint64_t, Record*> every_step_;  // rigid-body objects' and refused colliders
+  std::vector<Record*> every_step_pass_;
   std::map<physics::BodyId, Collider*> by_body_;
   std::uint64_t synced_frame_ = ~0ull;
 };
