@@ -72,13 +72,13 @@ struct Clip {
 std::vector<Clip> clips() {
   const float C = 261.6f, E = 329.6f, G = 392.0f, A = 440.0f, D = 293.7f;
   return {
-      // the player's weapons, one per inventory slot
-      {"shot_sniper", 0.9f, shot(70, 7)},
-      {"shot_rifle", 0.5f, shot(110, 12)},
-      {"shot_pistol", 0.35f, shot(160, 18)},
-      {"shot_smg", 0.25f, shot(180, 25)},
-      {"shot_shotgun", 0.8f, shot(60, 6)},
-      {"shot_launcher", 0.7f, shot(50, 5)},
+      // the player's weapons, shot_N for inventory slot N
+      {"shot_0", 0.9f, shot(70, 7)},
+      {"shot_1", 0.5f, shot(110, 12)},
+      {"shot_2", 0.35f, shot(160, 18)},
+      {"shot_3", 0.25f, shot(180, 25)},
+      {"shot_4", 0.8f, shot(60, 6)},
+      {"shot_5", 0.7f, shot(50, 5)},
       {"shot_enemy", 0.4f, shot(130, 14)},
       {"weapon_empty", 0.08f, [](float t, Noise&) { return square(t, 1800) * decay(t, 80) * 0.5f; }},
       {"weapon_reload", 0.5f,
@@ -91,11 +91,13 @@ std::vector<Clip> clips() {
        [](float t, Noise& n) { return 0.9f * n.next() * decay(t, 2.5f) * (0.6f + 0.4f * tone(t, 40)); }},
       {"enemy_alert", 0.5f, [](float t, Noise&) { return 0.5f * tone(t, 600 + 600 * t) * decay(t, 3); }},
       {"enemy_taunt", 0.7f, [](float t, Noise&) { return 0.5f * square(t, 150 + 40 * tone(t, 6)) * decay(t, 3); }},
-      {"enemy_die", 0.6f, [](float t, Noise&) { return 0.5f * tone(t, 300 - 300 * t) * decay(t, 4); }},
+      {"soldier_die", 0.6f, [](float t, Noise&) { return 0.5f * tone(t, 300 - 300 * t) * decay(t, 4); }},
       {"player_pain", 0.3f, [](float t, Noise&) { return 0.5f * tone(t, 220 - 200 * t) * decay(t, 8); }},
+      {"player_drown", 1.2f,
+       [](float t, Noise& n) { return 0.4f * tone(t, 180 + 60 * tone(t, 9)) * decay(t, 2) + 0.1f * n.next() * decay(t, 3); }},
       {"player_die", 1.0f, [](float t, Noise&) { return 0.5f * tone(t, 200 - 150 * t) * decay(t, 2); }},
-      {"jingle_clear", 1.2f, melody({C, E, G, 2 * C}, 0.3f, false)},
-      {"jingle_fail", 1.2f, melody({G, E, D, C}, 0.3f, false)},
+      {"mission_cleared", 1.2f, melody({C, E, G, 2 * C}, 0.3f, false)},
+      {"mission_failed", 1.2f, melody({G, E, D, C}, 0.3f, false)},
       {"claim", 0.6f, melody({G, 2 * C, 2 * E}, 0.2f, true)},
       {"button_click", 0.05f, [](float t, Noise&) { return square(t, 1200) * decay(t, 120) * 0.4f; }},
       {"level_button", 0.12f, [](float t, Noise&) { return tone(t, 880) * decay(t, 40) * 0.6f; }},
