@@ -99,9 +99,9 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   ConsoleWindow console(world);
   SettingsOverlay settings_overlay;
   InputDevices input;
-  // Read again every frame: the settings panel and the console's `pref`
-  // change the store, and the window follows.
-  WindowSettings settings = WindowSettings::load(world.prefs());
+  // Read every frame: the settings panel and the console's `pref` change
+  // the store, and the window follows.
+  WindowSettings settings;
   UiPointer pointer;
   std::vector<std::string> palette_problems;
   SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);

@@ -2,6 +2,7 @@
 // voices sound, at what gain, pitch and loop, how distance rolls off; and
 // every clip the game names has a file that loads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -23,10 +24,12 @@ namespace {
 
 constexpr int kRate = 22050;
 
-// A 1 s, 440 Hz tone at full scale, written once for the whole file.
-std::filesystem::path tone_file() {
-  static const std::filesystem::path file = [] {
-    const auto path = std::filesystem::temp_directory_path() / "longshot_sound_test_tone.wav";
+// A 1 s, 440 Hz tone at full scale, written once a process (tests run in
+// parallel processes, so each has its own file) and removed at its exit.
+struct ToneFile {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("longshot_sound_test_tone_" + std::to_string(::getpid()) + ".wav");
+  ToneFile() {
     std::ofstream out(path, std::ios::binary);
     auto put = [&](std::uint32_t v, int bytes) {
       for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -40,9 +43,13 @@ std::filesystem::path tone_file() {
     put(count * 2, 4);
     for (std::uint32_t i = 0; i < count; ++i)
       put(static_cast<std::uint16_t>(static_cast<std::int16_t>(30000 * std::sin(2 * 3.14159265 * 440 * i / kRate))), 2);
-    return path;
-  }();
-  return file;
+  }
+  ~ToneFile() { std::filesystem::remove(path); }
+};
+
+std::filesystem::path tone_file() {
+  static const ToneFile file;
+  return file.path;
 }
 
 // A world with one source, a listener camera at the origin looking down +z,
