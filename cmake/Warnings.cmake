@@ -13,11 +13,26 @@ endfunction()
 
 # A test executable from every .cpp in a tests/ subfolder.
 function(longshot_test target)
+  # The test framework and the standard headers that every test includes,
+  # compiled once (made with the first test, so that it has the build's
+  # sanitizer flags) and shared by every test executable.
+  if(LONGSHOT_TEST_PCH AND NOT TARGET longshot_test_pch)
+    file(WRITE ${CMAKE_BINARY_DIR}/longshot_test_pch.cpp "")
+    add_library(longshot_test_pch OBJECT ${CMAKE_BINARY_DIR}/longshot_test_pch.cpp)
+    target_link_libraries(longshot_test_pch PRIVATE GTest::gtest GTest::gmock)
+    longshot_warnings(longshot_test_pch)
+    target_precompile_headers(longshot_test_pch PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map> <memory> <string> <vector>)
+  endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${target} PRIVATE LONGSHOT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   longshot_warnings(${target})
+  if(TARGET longshot_test_pch)
+    target_precompile_headers(${target} REUSE_FROM longshot_test_pch)
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LONGSHOT_DATA_DIR=${PROJECT_SOURCE_DIR}/data")
 endfunction()

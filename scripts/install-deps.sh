@@ -9,6 +9,8 @@ set -euo pipefail
 PACKAGES=(
   # compilers and build tools
   g++ make cmake pkg-config git
+  # the linker (lld links the tests several times faster than ld)
+  lld
   # engine libraries (spdlog writes the log file; fmt comes with it)
   libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libspdlog-dev libfmt-dev

@@ -3,7 +3,8 @@
 # configures, builds and runs the whole test suite for each preset in turn:
 #   default  RelWithDebInfo with the window front end and benchmarks
 #   asan     address and undefined-behaviour sanitizers (headless)
-#   tsan     thread sanitizer (headless)
+#   tsan     thread sanitizer: the tests of the multi-threaded code (the ad
+#            SDK and the ad controllers; see tests/CMakeLists.txt)
 # Every stage runs even when an earlier one failed, so one run shows them all;
 # the exit status is non-zero when any stage failed.
 #

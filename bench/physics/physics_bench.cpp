@@ -1,7 +1,9 @@
 // Casts against a level of 500 boxes, through our layers and through Bullet
 // directly; the per-step cost of resting static boxes and of moving soldier
-// capsules; the navigation bake of a 200 m x 200 m level with 300 obstacles;
-// crowd updates for 100, 1,000 and 10,000 agents walking to random goals.
+// capsules; navigation-mesh bakes of a 200 m x 200 m level with 300
+// obstacles and of a 1 km x 1 km level with 7,500, a level read from its
+// cache file, eight levels put together; crowd updates for 100, 1,000 and
+// 10,000 agents walking to random goals.
 // After the run, the overhead of our layers over Bullet is printed as ratios.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -10,11 +12,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 
 #include "platform/engine/engine.h"
 #include "platform/navigation/crowd.h"
+#include "platform/navigation/nav_cache.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/physics/collision_world.h"
 #include "platform/physics/physics_world.h"
@@ -307,37 +311,81 @@ BENCHMARK(BM_MovingCapsulesStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // ---- navigation ----------------------------------------------------------------
 
-// A 200 m x 200 m ground with 300 box obstacles, as triangles.
-navigation::Geometry nav_level() {
+// A square ground `side` metres wide centred at (x, 0, z) with box
+// obstacles, as triangles. The default is a 200 m mission level.
+navigation::Geometry nav_level(float side = 200, int obstacles = 300, float x = 0, float z = 0) {
   physics::CollisionWorld world;
   std::mt19937 rng(3);
-  std::uniform_real_distribution<float> pos(-95, 95), size(0.5f, 3.0f), tall(1.0f, 4.0f);
+  const float half = side / 2;
+  std::uniform_real_distribution<float> pos(-half + 5, half - 5), size(0.5f, 3.0f), tall(1.0f, 4.0f);
   physics::BodyDesc ground;
-  ground.shape.half_extents = {100, 0.5f, 100};
-  ground.pose.position = {0, -0.5f, 0};
+  ground.shape.half_extents = {half, 0.5f, half};
+  ground.pose.position = {x, -0.5f, z};
   world.add(ground);
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < obstacles; ++i) {
     physics::BodyDesc d;
     d.shape.half_extents = {size(rng), tall(rng), size(rng)};
-    d.pose.position = {pos(rng), d.shape.half_extents.y, pos(rng)};
+    d.pose.position = {x + pos(rng), d.shape.half_extents.y, z + pos(rng)};
     world.add(d);
   }
   auto tris = world.collect_triangles([](physics::BodyId) { return true; });
   return {tris.vertices, tris.indices};
 }
 
-void BM_NavBake_200m_300Obstacles(benchmark::State& state) {
-  navigation::Geometry g = nav_level();
-  int polys = 0;
+void bake(benchmark::State& state, const navigation::Geometry& g) {
+  std::unique_ptr<navigation::NavMesh> mesh;
   for (auto _ : state) {
     std::string error;
-    auto mesh = navigation::NavMesh::bake(g, navigation::BakeSettings{}, &error);
+    mesh = navigation::NavMesh::bake(g, navigation::BakeSettings{}, &error);
     if (!mesh) state.SkipWithError(error.c_str());
-    else polys = mesh->polygon_count();
   }
-  state.counters["polygons"] = polys;
+  if (mesh) {
+    state.counters["polygons"] = mesh->polygon_count();
+    state.counters["tiles"] = mesh->tile_count();
+  }
 }
+
+void BM_NavBake_200m_300Obstacles(benchmark::State& state) { bake(state, nav_level()); }
 BENCHMARK(BM_NavBake_200m_300Obstacles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Beyond what one tile of 65,535 vertices could hold.
+void BM_NavBake_1km_7500Obstacles(benchmark::State& state) { bake(state, nav_level(1000, 7500)); }
+BENCHMARK(BM_NavBake_1km_7500Obstacles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A mission start with a warm cache: the level's mesh read from its file.
+void BM_NavLevelFromCache_200m(benchmark::State& state) {
+  const navigation::Geometry g = nav_level();
+  const auto file = std::filesystem::temp_directory_path() / "longshot_bench_level.navmesh";
+  navigation::load_or_bake(g, navigation::BakeSettings{}, file);
+  for (auto _ : state) {
+    auto r = navigation::load_or_bake(g, navigation::BakeSettings{}, file);
+    if (r.source != navigation::CacheResult::Source::cache) state.SkipWithError("not read from the cache");
+  }
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_NavLevelFromCache_200m)->Unit(benchmark::kMillisecond);
+
+// Eight 200 m mission levels side by side, each baked on its own, put
+// together into one mesh (as when levels are shown together).
+void BM_NavCombine_8Levels(benchmark::State& state) {
+  std::vector<std::unique_ptr<navigation::NavMesh>> levels;
+  std::vector<const navigation::NavMesh*> parts;
+  for (int i = 0; i < 8; ++i) {
+    std::string error;
+    levels.push_back(navigation::NavMesh::bake(nav_level(200, 300, float(i % 4) * 250, float(i / 4) * 250),
+                                               navigation::BakeSettings{}, &error));
+    parts.push_back(levels.back().get());
+  }
+  int tiles = 0;
+  for (auto _ : state) {
+    std::string error;
+    auto mesh = navigation::NavMesh::combine(parts, &error);
+    if (!mesh) state.SkipWithError(error.c_str());
+    else tiles = mesh->tile_count();
+  }
+  state.counters["tiles"] = tiles;
+}
+BENCHMARK(BM_NavCombine_8Levels)->Unit(benchmark::kMillisecond);
 
 const navigation::NavMesh& nav_mesh() {
   static std::unique_ptr<navigation::NavMesh> mesh = [] {

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/application.h"
 
 namespace ads {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/ads_settings.h"
 #include "ads/local_ad_manager.h"
 #include "ads_fixture.h"

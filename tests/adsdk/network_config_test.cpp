@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/adsdk/ad_networks.h"
 #include "platform/adsdk/json_check.h"
 #include "sdk_fixture.h"

@@ -98,6 +98,23 @@ TEST(RayCastShoot, AHeldTriggerHitsOncePerFourSecondsWithItsSoundAndEffect) {
   EXPECT_TRUE(range.gun().ready());
 }
 
+TEST(RayCastShoot, AWallBeyondWeaponRangeGetsNoEffectSoundOrReload) {
+  struct Case {
+    float wall;
+    bool hit;
+  };
+  for (Case c : {Case{150, false}, Case{50, true}}) {
+    GunRange range([&](World& w) { kit_test::make_box(w, "Wall", {0, 0, c.wall + 0.5f}, {400, 400, 1}); });
+    range.gun().weaponRange = 100;
+    range.world().step();
+    range.world().input().press("Fire1");
+    range.world().run_frames(5);
+    EXPECT_EQ(range.shots(), c.hit ? 1 : 0) << "wall at " << c.wall;
+    EXPECT_EQ(range.impacts().size(), c.hit ? 1u : 0u) << "wall at " << c.wall;
+    EXPECT_EQ(range.gun().ready(), !c.hit) << "wall at " << c.wall;
+  }
+}
+
 TEST(RayCastShoot, WhenOnlyTheFirstCastHitsThereIsNoEffectSoundOrReload) {
   // A thin bar 500 ahead: the lowered cast passes 25 units under it.
   GunRange range([](World& w) { kit_test::make_box(w, "Bar", {0, 0, 500.5f}, {10, 1, 1}); });

@@ -275,6 +275,8 @@ TEST(Lookups, FollowTagsShownStateDestroyAndOrder) {
   r1->game_object().set_active(false);
   EXPECT_EQ(world->find_component<Recorder>(), r2);
   EXPECT_EQ(world->find_component<Recorder>(true), r1);
+  EXPECT_EQ(world->find_components<Recorder>(), (std::vector<Recorder*>{r2}));
+  EXPECT_EQ(world->find_components<Recorder>(true), (std::vector<Recorder*>{r1, r2}));
   world->destroy_immediate(r1->game_object());
   world->destroy(*r2);
   world->step();

@@ -1,6 +1,8 @@
 // Scheduled calls and routines on scaled game time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixture.h"
 
 using namespace engine;
@@ -16,6 +18,7 @@ class Timed : public Component {
   static void describe(TypeBuilder<Timed>& t) {
     t.method("Ping", &Timed::Ping).method("Tick", &Timed::Tick);
     t.routine("Steps", &Timed::Steps).routine("Outer", &Timed::Outer).routine("Forever", &Timed::Forever);
+    t.routine("TwoSeconds", &Timed::TwoSeconds);
   }
   void Ping() { journal.push_back("ping@" + stamp()); }
   void Tick() { journal.push_back("tick@" + stamp()); }
@@ -43,6 +46,10 @@ class Timed : public Component {
     auto waited = start_routine(Inner(), "Inner");
     co_await waited;
     journal.push_back("outer after inner@" + stamp());
+  }
+  Routine TwoSeconds() {
+    co_await wait_seconds(2.0f);
+    journal.push_back("two seconds");
   }
   Routine Forever() {
     for (;;) {
@@ -77,6 +84,24 @@ TEST_F(ScheduledCalls, RunAfterTheirDelayAndRepeatAtTheirInterval) {
   timed().cancel_invoke("Tick");
   world->run_frames(8);
   EXPECT_EQ(timed().journal.size(), 4u);
+}
+
+// The frame time summed frame by frame is off by rounding: a call or a wait
+// due in 2 s still comes on the frame where the sum reaches 2 s, not one later.
+TEST(DueInTwoSeconds, CallsAndRoutinesRunOnTheFrameWhereTheSummedTimeReachesIt) {
+  for (float dt : {1.0f / 60, 0.02f, 0.1f}) {
+    auto world = test::make_world([](World& w, Scene&) { w.create_object("T").add_component<Timed>(); });
+    world->set_frame_dt(dt);
+    world->step();
+    Timed& timed = *world->find_component<Timed>(true);
+    timed.invoke("Ping", 2.0f);
+    timed.start_routine("TwoSeconds");
+    const int frames = int(std::lround(2.0 / dt));
+    world->run_frames(frames - 1);
+    EXPECT_TRUE(timed.journal.empty()) << "dt " << dt;
+    world->step();
+    EXPECT_EQ(timed.journal.size(), 2u) << "dt " << dt;
+  }
 }
 
 TEST_F(ScheduledCalls, FreezeAtTimeScaleZero) {

@@ -96,6 +96,37 @@ TEST(CharacterDamage, EveryNpcKilledCountsOnceAndSpawnedOnesLeaveTheirSpawner) {
   EXPECT_EQ(registry.count(), 0);
 }
 
+TEST(CharacterDamage, DamageSequencesKillAtZeroHitPointsOrBelowOnce) {
+  struct Case {
+    std::vector<float> damage;
+    bool dies;
+  };
+  for (const Case& c : {Case{{100}, true}, Case{{50, 50}, true}, Case{{60, 50}, true}, Case{{99}, false}}) {
+    Range range({.extra = [](World& w) {
+      GameObject& corpse = w.create_object("Corpse");
+      corpse.set_active(false);
+      kit_test::make_npc(w, "Soldier", {0, 0, 10}, 100).get_component<kit::CharacterDamage>()->deadReplacement.reset(
+          &corpse);
+    }});
+    Kills kills;
+    range.hooks().on_npc_killed = [&](kit::CharacterDamage&) { ++kills.count; };
+    range.step();
+    kit::CharacterDamage& npc = range.component<kit::CharacterDamage>("Soldier");
+    npc.dieSound = range.clip("death");
+    std::string label;
+    for (float d : c.damage) {
+      npc.ApplyDamage(d);
+      label += std::to_string(int(d)) + " ";
+    }
+    int die_sounds = 0;
+    for (const SoundStart& s : range.world().service<AudioMixer>().journal()) die_sounds += s.clip == "death";
+    EXPECT_EQ(npc.dead, c.dies) << label;
+    EXPECT_EQ(kills.count, c.dies ? 1 : 0) << label;
+    EXPECT_EQ(die_sounds, c.dies ? 1 : 0) << label;
+    EXPECT_EQ(range.copies_of("Corpse"), c.dies ? 1 : 0) << label;
+  }
+}
+
 TEST(CharacterDamage, AKillHookThatFailsIsLoggedAndTheDeathStillCompletes) {
   Range range(three_npcs());
   range.hooks().on_npc_killed = [](kit::CharacterDamage&) { throw std::runtime_error("no level manager"); };

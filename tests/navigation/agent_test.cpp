@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 
 #include "platform/engine/engine.h"
 #include "platform/navigation/nav_agent.h"
@@ -108,6 +109,41 @@ TEST(NavMeshAgentScene, StopHoldsAndTimeScaleZeroFreezes) {
   EXPECT_GT(flat_distance(a.transform().position(), held), 1.0f);
 }
 
+// What game code does to a walking agent, and how far it walks in the
+// second after.
+TEST(NavMeshAgentScene, ChangesMidWalkTakeEffect) {
+  struct Case {
+    const char* name;
+    std::function<void(NavMeshAgent&)> change;
+    float min_walked, max_walked;
+  };
+  for (const Case& c : {
+           Case{"stopped, hidden and shown stays stopped",
+                [](NavMeshAgent& a) {
+                  a.stop();
+                  a.game_object().set_active(false);
+                  a.game_object().set_active(true);
+                },
+                0, 0.01f},
+           Case{"a speed change walks at the new speed", [](NavMeshAgent& a) { a.speed = 1; }, 0.8f, 1.2f},
+       }) {
+    auto world = make_world([](World& w) {
+      level(w);
+      agent(w, "Soldier", {15, 0, -15});
+    });
+    auto& a = *world->find_object("Soldier")->get_component<NavMeshAgent>();
+    ASSERT_TRUE(a.set_destination({15, 0, 15})) << c.name;
+    world->run_frames(60);
+    c.change(a);
+    world->run_frames(60);  // braking or speeding to the new pace
+    Vector3 from = a.transform().position();
+    world->run_frames(60);
+    float walked = flat_distance(a.transform().position(), from);
+    EXPECT_GE(walked, c.min_walked) << c.name;
+    EXPECT_LE(walked, c.max_walked) << c.name;
+  }
+}
+
 TEST(NavMeshAgentScene, AgentAwayFromTheMeshSaysSoAndStaysPut) {
   auto world = make_world([](World& w) {
     level(w);
@@ -174,6 +210,71 @@ TEST_F(CacheDir, SceneLoadsItsMeshFromAMatchingCacheAndRebuildsAMismatch) {
     auto world = make_world([](World& w) { level(w, 20); }, dir);
     EXPECT_EQ(world->service<NavigationWorld>().last_source(), navigation::CacheResult::Source::baked);
     EXPECT_TRUE(world->log().contains("cannot be read"));
+  }
+}
+
+// Two mission levels under one parent, the second 20 m above the first
+// (their tiles stack) and hidden, with a soldier on each.
+void missions(World& w, int shown) {
+  GameObject& levels = w.create_object("Levels");
+  for (int m = 1; m <= 2; ++m) {
+    GameObject& level = w.create_object("Mission" + std::to_string(m));
+    level.transform().set_parent(&levels.transform());
+    level.add_component<NavMeshLevel>();
+    const float y = m == 1 ? 0 : 20;
+    GameObject& floor = w.create_object("Floor");
+    floor.transform().set_parent(&level.transform());
+    floor.transform().set_position({0, y - 0.5f, 0});
+    floor.add_component<BoxCollider>().size = {60, 1, 60};
+    NavMeshAgent& soldier = agent(w, "Soldier" + std::to_string(m), {-20, y, -20});
+    soldier.transform().set_parent(&level.transform());
+    level.set_active(m == shown);
+  }
+}
+
+TEST_F(CacheDir, EachLevelBakesAloneWhenShownAndAWarmMissionStartDoesNoBake) {
+  using Source = navigation::CacheResult::Source;
+  {
+    auto world = make_world([](World& w) { missions(w, 1); }, dir);
+    auto& nav = world->service<NavigationWorld>();
+    EXPECT_EQ(nav.levels(), (std::map<std::string, Source>{{"Levels/Mission1", Source::baked}}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Yard.Levels.Mission1.navmesh"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Yard.Levels.Mission2.navmesh"));
+
+    // Both shown: both soldiers walk, each on its own level.
+    world->find_object("Levels/Mission2")->set_active(true);
+    for (int m = 1; m <= 2; ++m) {
+      auto& a = *world->find_object("Levels/Mission" + std::to_string(m) + "/Soldier" + std::to_string(m))
+                     ->get_component<NavMeshAgent>();
+      ASSERT_TRUE(a.set_destination({20, m == 1 ? 0.0f : 20.0f, 20})) << m;
+      EXPECT_NEAR(a.destination().y, m == 1 ? 0 : 20, 0.5f) << m;
+    }
+    EXPECT_EQ(nav.levels().size(), 2u);
+    EXPECT_EQ(nav.bake_count(), 2);
+    world->run_frames(60 * 20);
+    for (int m = 1; m <= 2; ++m) {
+      auto& a = *world->find_object("Levels/Mission" + std::to_string(m) + "/Soldier" + std::to_string(m))
+                     ->get_component<NavMeshAgent>();
+      EXPECT_LT(flat_distance(a.transform().position(), {20, 0, 20}), 0.6f) << m;
+      EXPECT_NEAR(a.transform().position().y, m == 1 ? 0 : 20, 0.5f) << m;
+    }
+
+    // Hidden and shown again: from memory.
+    world->find_object("Levels/Mission1")->set_active(false);
+    world->step();
+    EXPECT_EQ(nav.levels(), (std::map<std::string, Source>{{"Levels/Mission2", Source::cache}}));
+    world->find_object("Levels/Mission1")->set_active(true);
+    world->step();
+    EXPECT_EQ(nav.levels().size(), 2u);
+    EXPECT_EQ(nav.bake_count(), 2);
+  }
+  {
+    // The next run starts mission 2: read from its cache file, nothing baked.
+    auto world = make_world([](World& w) { missions(w, 2); }, dir);
+    auto& nav = world->service<NavigationWorld>();
+    EXPECT_EQ(nav.levels(), (std::map<std::string, Source>{{"Levels/Mission2", Source::cache}}));
+    EXPECT_EQ(nav.bake_count(), 0);
+    EXPECT_TRUE(world->find_object("Levels/Mission2/Soldier2")->get_component<NavMeshAgent>()->is_on_nav_mesh());
   }
 }
 

@@ -79,6 +79,27 @@ TEST_F(Level, AgentWalksAroundTheWallToItsDestination) {
   EXPECT_GT(frames, 60 * 9);
 }
 
+TEST_F(Level, NearACornerTheRemainingDistanceIsThePathLengthAndNeverRises) {
+  // Round the wall's end from just before it to just behind it: the whole
+  // path, corners included, is in view from the start.
+  Crowd crowd(*mesh);
+  AgentId id = crowd.add({8, 0, -2}, AgentParams{});
+  ASSERT_TRUE(crowd.set_destination(id, {8, 0, 2}));
+  crowd.update(1.0f / 60);
+  const float at_start = crowd.remaining_distance(id);
+  float last = at_start, walked = 0;
+  Vec3 was = crowd.position(id);
+  for (int f = 0; f < 60 * 10 && crowd.remaining_distance(id) > 0.05f; ++f) {
+    crowd.update(1.0f / 60);
+    walked += flat_distance(crowd.position(id), was);
+    was = crowd.position(id);
+    EXPECT_LE(crowd.remaining_distance(id), last + 1e-3f) << "frame " << f;
+    last = crowd.remaining_distance(id);
+  }
+  EXPECT_NEAR(at_start, walked + last, 0.5f);
+  EXPECT_GT(at_start, 6.0f);  // longer than the 4 m straight line through the wall
+}
+
 TEST_F(Level, StoppedAgentHoldsItsPathAndResumes) {
   Crowd crowd(*mesh);
   AgentId id = crowd.add({15, 0, -5}, AgentParams{});

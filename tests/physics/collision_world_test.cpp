@@ -125,6 +125,32 @@ TEST(CollisionWorld, MeshColliderIsHitFromEitherSide) {
   EXPECT_NEAR(hit.normal.z, 1.0f, 1e-4f);
 }
 
+TEST(CollisionWorld, AllHitCastsReportAClosedMeshAtItsNearFace) {
+  // A closed mesh wall from z = 5 to 7 with a small box inside it at z = 6:
+  // the wall is hit first, at its near face, though its back face is hit too.
+  CollisionWorld world;
+  BodyDesc d;
+  d.shape.kind = ShapeKind::mesh;
+  d.shape.vertices = {{-2, -2, 5}, {2, -2, 5}, {2, 2, 5}, {-2, 2, 5}, {-2, -2, 7}, {2, -2, 7}, {2, 2, 7}, {-2, 2, 7}};
+  d.shape.indices = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                     1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 4, 3, 4, 0};
+  BodyId wall = world.add(d);
+  ASSERT_NE(wall, kNoBody);
+  BodyId inside = world.add(box({0, 0, 6}, {0.2f, 0.2f, 0.2f}));
+  struct Case {
+    const char* cast;
+    std::vector<Hit> hits;
+    float near_face;
+  };
+  for (const Case& c : {Case{"ray", world.raycast_all({0, 0, 0}, {0, 0, 1}, 100), 5},
+                        Case{"sphere", world.spherecast_all({0, 0, 0}, 0.5f, {0, 0, 1}, 100), 4.5f}}) {
+    ASSERT_EQ(c.hits.size(), 2u) << c.cast;
+    EXPECT_EQ(c.hits[0].body, wall) << c.cast;
+    EXPECT_NEAR(c.hits[0].distance, c.near_face, 1e-2f) << c.cast;
+    EXPECT_EQ(c.hits[1].body, inside) << c.cast;
+  }
+}
+
 TEST(CollisionWorld, IgnoredPairStopsCollidingButIsStillCast) {
   CollisionWorld world;
   BodyId floor = world.add(box({0, -0.5f, 0}, {10, 0.5f, 10}));

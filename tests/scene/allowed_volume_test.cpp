@@ -88,6 +88,25 @@ TEST_F(AllowedVolume, JustOutsideIsPulledBackToWhereItLeftUnlessTheCapIsZero) {
   }
 }
 
+TEST_F(AllowedVolume, ReenteredElsewhereThenSwitchedOffIsPulledTowardTheReentryPoint) {
+  make({4.0f, 0, 0}, 100);
+  leave_and_coast();
+  // Back in through another face, then on to a third point inside.
+  for (Vector3 at : {Vector3{0, 0, 4}, Vector3{-3, 0, 0}}) {
+    world_->find_object("Crate")->transform().set_position(at);
+    body().set_velocity({});
+    world_->run_frames(2);
+    EXPECT_FALSE(pull().outside_volume());
+  }
+  world_->find_object("PlayArea")->get_component<BoxCollider>()->set_enabled(false);
+  world_->run_frames(2);
+  ASSERT_TRUE(pull().outside_volume());
+  // From (-3, 0, 0) toward (0, 0, 4), not toward the old exit at x = 5.
+  const Vector3 v = body().velocity().normalized();
+  EXPECT_NEAR(v.x, 0.6f, 1e-3f);
+  EXPECT_NEAR(v.z, 0.8f, 1e-3f);
+}
+
 TEST_F(AllowedVolume, ABodyThatStartsOutsideIsLeftAloneUntilItHasBeenInside) {
   make({8, 0, 0}, 100);
   world_->run_frames(20);

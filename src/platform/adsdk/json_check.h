@@ -3,7 +3,7 @@
 // the file (a JSON pointer such as /networks/display/initLatency) and what was
 // expected there. A wrong value keeps its default, so one typo never stops ads.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/field_codec.h"
 #include "platform/files/outside_file.h"
 #include "platform/json_limits.h"

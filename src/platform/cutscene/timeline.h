@@ -6,7 +6,7 @@
 // named the way scene files are:
 //   intro.json: camera.keys[2].time: expected a time after the key before (4)
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

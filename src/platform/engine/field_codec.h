@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,7 +13,7 @@
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/engine/asset.h"
 #include "platform/engine/game_object.h"
@@ -51,7 +52,16 @@ std::optional<std::vector<float>> parse_floats(std::string_view s, size_t count)
 std::string json_kind(const nlohmann::json& j);
 // A parser error as a reader wants it: "line L, column C: what" for syntax
 // errors, the bare message for the others (a number too large).
-std::string json_error_text(const nlohmann::json::exception& e);
+std::string json_error_text(const std::exception& e);
+// Reads of JSON values for the codec templates below, so that this header
+// needs only the JSON declarations. A name or null (null gives ""); other
+// values give "expected <what>, found <kind>".
+std::optional<std::string> json_name(const nlohmann::json& j, std::string& name, const char* what);
+// The length of a list, or nothing when j is not a list.
+std::optional<size_t> json_list_size(const nlohmann::json& j);
+const nlohmann::json& json_at(const nlohmann::json& list, size_t i);
+bool json_string(const nlohmann::json& j, std::string& out);
+bool json_integer(const nlohmann::json& j, long long& out);
 std::string object_text(const GameObject* o);  // name or none
 }  // namespace codec
 
@@ -81,14 +91,7 @@ struct FieldCodec<int> : ScalarCodec<int> {
     v = static_cast<int>(*n);
     return std::nullopt;
   }
-  static std::optional<std::string> from_json(const nlohmann::json& j, int& v, RefResolver*) {
-    if (!j.is_number_integer()) return "expected an integer, found " + codec::json_kind(j);
-    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
-                               : j.get<std::int64_t>() < INT_MIN || j.get<std::int64_t>() > INT_MAX)
-      return "expected an integer from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX);
-    v = j.get<int>();
-    return std::nullopt;
-  }
+  static std::optional<std::string> from_json(const nlohmann::json& j, int& v, RefResolver*);
 };
 
 template <>
@@ -102,12 +105,7 @@ struct FieldCodec<float> : ScalarCodec<float> {
     v = static_cast<float>(*n);
     return std::nullopt;
   }
-  static std::optional<std::string> from_json(const nlohmann::json& j, float& v, RefResolver*) {
-    if (!j.is_number()) return "expected a number, found " + codec::json_kind(j);
-    if (!codec::fits_float(j.get<double>())) return "expected a finite number";
-    v = j.get<float>();
-    return std::nullopt;
-  }
+  static std::optional<std::string> from_json(const nlohmann::json& j, float& v, RefResolver*);
 };
 
 template <>
@@ -121,11 +119,7 @@ struct FieldCodec<bool> : ScalarCodec<bool> {
     else return "expected true or false";
     return std::nullopt;
   }
-  static std::optional<std::string> from_json(const nlohmann::json& j, bool& v, RefResolver*) {
-    if (!j.is_boolean()) return "expected true or false, found " + codec::json_kind(j);
-    v = j.get<bool>();
-    return std::nullopt;
-  }
+  static std::optional<std::string> from_json(const nlohmann::json& j, bool& v, RefResolver*);
 };
 
 template <>
@@ -139,11 +133,7 @@ struct FieldCodec<std::string> : ScalarCodec<std::string> {
     v = *u;
     return std::nullopt;
   }
-  static std::optional<std::string> from_json(const nlohmann::json& j, std::string& v, RefResolver*) {
-    if (!j.is_string()) return "expected a string, found " + codec::json_kind(j);
-    v = j.get<std::string>();
-    return std::nullopt;
-  }
+  static std::optional<std::string> from_json(const nlohmann::json& j, std::string& v, RefResolver*);
 };
 
 template <>
@@ -159,14 +149,7 @@ struct FieldCodec<Vector3> : ScalarCodec<Vector3> {
     v = {(*f)[0], (*f)[1], (*f)[2]};
     return std::nullopt;
   }
-  static std::optional<std::string> from_json(const nlohmann::json& j, Vector3& v, RefResolver*) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-      return "expected [x, y, z], found " + codec::json_kind(j);
-    for (const auto& e : j)
-      if (!codec::fits_float(e.get<double>())) return "expected finite numbers";
-    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    return std::nullopt;
-  }
+  static std::optional<std::string> from_json(const nlohmann::json& j, Vector3& v, RefResolver*);
 };
 
 template <>
@@ -183,13 +166,7 @@ struct FieldCodec<Color> : ScalarCodec<Color> {
     c = {(*f)[0], (*f)[1], (*f)[2], (*f)[3]};
     return std::nullopt;
   }
-  static std::optional<std::string> from_json(const nlohmann::json& j, Color& c, RefResolver*) {
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return "expected [r, g, b] or [r, g, b, a], found " + codec::json_kind(j);
-    for (const auto& e : j)
-      if (!e.is_number() || !codec::fits_float(e.get<double>())) return "expected finite numbers in the colour";
-    c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
-    return std::nullopt;
-  }
+  static std::optional<std::string> from_json(const nlohmann::json& j, Color& c, RefResolver*);
 };
 
 template <>
@@ -204,21 +181,7 @@ struct FieldCodec<LayerMask> : ScalarCodec<LayerMask> {
     return std::nullopt;
   }
   // Scene data gives a mask as its number or as a list of layer numbers.
-  static std::optional<std::string> from_json(const nlohmann::json& j, LayerMask& m, RefResolver*) {
-    if (j.is_number_unsigned()) {
-      if (j.get<std::uint64_t>() > 0xffffffffull) return "expected a layer mask (0 to 4294967295)";
-      m.bits = static_cast<std::uint32_t>(j.get<std::uint64_t>());
-      return std::nullopt;
-    }
-    if (!j.is_array()) return "expected a mask number or a list of layers, found " + codec::json_kind(j);
-    m.bits = 0;
-    for (const auto& e : j) {
-      if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 31)
-        return "expected layer numbers 0 to 31";
-      m.bits |= 1u << e.get<std::int64_t>();
-    }
-    return std::nullopt;
-  }
+  static std::optional<std::string> from_json(const nlohmann::json& j, LayerMask& m, RefResolver*);
 };
 
 // References to scene objects, transforms and components. The referred
@@ -267,12 +230,9 @@ struct FieldCodec<Ref<T>> {
     return resolve(*name, r, resolver);
   }
   static std::optional<std::string> from_json(const nlohmann::json& j, Ref<T>& r, RefResolver* resolver) {
-    if (j.is_null()) {
-      r.reset();
-      return std::nullopt;
-    }
-    if (!j.is_string()) return "expected an object path, found " + codec::json_kind(j);
-    return resolve(j.get<std::string>(), r, resolver);
+    std::string name;
+    if (auto error = codec::json_name(j, name, "an object path")) return error;
+    return resolve(name, r, resolver);
   }
   static size_t size(const Ref<T>&) { return 1; }
   static std::string element_text(const Ref<T>& r, size_t) { return to_text(r); }
@@ -310,12 +270,9 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
     return resolve(*name, a, r);
   }
   static std::optional<std::string> from_json(const nlohmann::json& j, std::shared_ptr<T>& a, RefResolver* r) {
-    if (j.is_null()) {
-      a.reset();
-      return std::nullopt;
-    }
-    if (!j.is_string()) return "expected an asset name, found " + codec::json_kind(j);
-    return resolve(j.get<std::string>(), a, r);
+    std::string name;
+    if (auto error = codec::json_name(j, name, "an asset name")) return error;
+    return resolve(name, a, r);
   }
   static size_t size(const std::shared_ptr<T>&) { return 1; }
   static std::string element_text(const std::shared_ptr<T>& a, size_t) { return to_text(a); }
@@ -341,12 +298,13 @@ struct FieldCodec<std::vector<T>> {
     return "set a list element by element: Class.field[i] VALUE";
   }
   static std::optional<std::string> from_json(const nlohmann::json& j, std::vector<T>& v, RefResolver* r) {
-    if (!j.is_array()) return "expected a list, found " + codec::json_kind(j);
+    const std::optional<size_t> count = codec::json_list_size(j);
+    if (!count) return "expected a list, found " + codec::json_kind(j);
     std::vector<T> out;
-    out.reserve(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
+    out.reserve(*count);
+    for (size_t i = 0; i < *count; ++i) {
       T e{};
-      if (auto err = E::from_json(j[i], e, r)) return "element " + std::to_string(i) + ": " + *err;
+      if (auto err = E::from_json(codec::json_at(j, i), e, r)) return "element " + std::to_string(i) + ": " + *err;
       out.push_back(std::move(e));
     }
     v = std::move(out);

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 

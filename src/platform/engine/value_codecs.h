@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/engine/field_codec.h"
 #include "platform/engine/math.h"
@@ -27,12 +27,7 @@ struct FieldCodec<Vector2> : ScalarCodec<Vector2> {
     v = {(*f)[0], (*f)[1]};
     return std::nullopt;
   }
-  static std::optional<std::string> from_json(const nlohmann::json& j, Vector2& v, RefResolver*) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-      return "expected [x, y], found " + codec::json_kind(j);
-    v = {j[0].get<float>(), j[1].get<float>()};
-    return std::nullopt;
-  }
+  static std::optional<std::string> from_json(const nlohmann::json& j, Vector2& v, RefResolver*);
 };
 
 // An enumeration whose values run 0, 1, 2... declares its names once:
@@ -79,9 +74,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E> && has_enum_names<E>::va
     return from_name(*name, v);
   }
   static std::optional<std::string> from_json(const nlohmann::json& j, E& v, RefResolver*) {
-    if (j.is_string()) return from_name(j.get<std::string>(), v);
-    if (j.is_number_integer()) {
-      const auto n = j.get<long long>();
+    std::string name;
+    if (codec::json_string(j, name)) return from_name(name, v);
+    if (long long n = 0; codec::json_integer(j, n)) {
       if (n < 0 || n >= static_cast<long long>(EnumNames<E>::names.size())) return "expected one of " + choices();
       v = static_cast<E>(n);
       return std::nullopt;

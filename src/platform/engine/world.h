@@ -17,6 +17,7 @@
 //   9. end of frame: delayed destroys that are due, objects destroyed this
 //      frame are removed, changed settings are flushed, and a scene load
 //      requested during the frame replaces the active scene.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -119,10 +120,14 @@ class World : public RefResolver {
   std::vector<GameObject*> all_objects() const;
   template <class T>
   std::vector<T*> find_components(bool include_hidden = false) const {
+    std::vector<Component*> found;
+    for (const TypeIndex::Bucket* b : type_index_.buckets_for<T>())
+      for (Component* c : b->components)
+        if (include_hidden || c->game_object().active_in_hierarchy()) found.push_back(c);
+    std::sort(found.begin(), found.end(), [](const Component* a, const Component* b) { return earlier(*a, *b); });
     std::vector<T*> out;
-    for (GameObject* o : all_objects())
-      if (include_hidden || o->active_in_hierarchy())
-        for (T* t : o->get_components<T>()) out.push_back(t);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
   // The first component of type T (or derived from it) in frame order.
@@ -132,7 +137,7 @@ class World : public RefResolver {
     for (const TypeIndex::Bucket* b : type_index_.buckets_for<T>())
       for (const Component* c : b->components)
         if ((include_hidden || c->game_object().active_in_hierarchy()) && (!best || earlier(*c, *best))) best = c;
-    return best ? static_cast<T*>(const_cast<Component*>(best)) : nullptr;
+    return best ? dynamic_cast<T*>(const_cast<Component*>(best)) : nullptr;
   }
   Scene* active_scene() { return active_.get(); }
 

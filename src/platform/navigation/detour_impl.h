@@ -13,7 +13,8 @@ inline constexpr unsigned short kWalkableFlag = 1;
 
 struct NavMesh::Impl {
   BakeSettings settings;
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> data;                 // as data() gives it
+  std::vector<std::vector<uint8_t>> tiles;   // Detour tile data, one per tile
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtQueryFilter filter;

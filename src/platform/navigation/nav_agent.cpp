@@ -46,8 +46,15 @@ void NavMeshAgent::on_destroy() {
   nav_ = nullptr;
 }
 
+navigation::Crowd* NavMeshAgent::crowd() const {
+  if (!nav_) return nullptr;
+  nav_->refresh();
+  return nav_->crowd();
+}
+
 bool NavMeshAgent::is_on_nav_mesh() const {
-  return nav_ && nav_->crowd() && id_ != navigation::kNoAgent && nav_->crowd()->on_mesh(id_);
+  navigation::Crowd* c = crowd();
+  return c && id_ != navigation::kNoAgent && c->on_mesh(id_);
 }
 
 Vector3 NavMeshAgent::destination() const {
@@ -98,8 +105,9 @@ Vector3 NavMeshAgent::velocity() const {
 bool NavMeshAgent::warp(Vector3 position) {
   transform().set_position(position);
   written_ = transform().position();
-  if (!nav_ || !nav_->crowd() || id_ == navigation::kNoAgent) return false;
-  bool on = nav_->crowd()->warp(id_, to_nav(position));
+  navigation::Crowd* c = crowd();
+  if (!c || id_ == navigation::kNoAgent) return false;
+  bool on = c->warp(id_, to_nav(position));
   if (on) warned_ = false;
   return on;
 }
@@ -121,6 +129,11 @@ void NavMeshAgent::describe(TypeBuilder<NavMeshAgent>& t) {
       .method("resume", &NavMeshAgent::resume)
       .method("stop", &NavMeshAgent::stop);
 }
+
+// ---- NavMeshLevel -------------------------------------------------------------
+
+void NavMeshLevel::on_enable() { world().service<NavigationWorld>().levels_changed(); }
+void NavMeshLevel::on_disable() { world().service<NavigationWorld>().levels_changed(); }
 
 // ---- NavigationWorld ----------------------------------------------------------
 
@@ -164,49 +177,101 @@ void NavigationWorld::remove(NavMeshAgent& a) {
   std::erase(agents_, &a);
 }
 
+namespace {
+
+// A level's cache file name: the scene's own level is the scene's name.
+std::string level_file(const std::string& scene, const std::string& level) {
+  std::string name = scene;
+  if (!level.empty()) name += "." + level;
+  for (char& ch : name)
+    if (ch == '/' || ch == '\\') ch = '.';
+  return name + ".navmesh";
+}
+
+}  // namespace
+
 bool NavigationWorld::bake() {
   Scene* scene = world_.active_scene();
   for (NavMeshAgent* a : agents_)
     if (crowd_ && a->id_ != navigation::kNoAgent) crowd_->remove(a->id_);
   crowd_.reset();
-  mesh_.reset();
+  mesh_ = nullptr;
+  combined_.reset();
+  levels_.clear();
   last_source_ = navigation::CacheResult::Source::failed;
   baked_ = true;
+  levels_changed_ = false;
   const std::string scene_name = scene ? scene->name() : "Untitled";
+  auto unplace_all = [&] {
+    for (NavMeshAgent* a : agents_) a->id_ = navigation::kNoAgent;
+  };
 
-  navigation::Geometry geometry;
+  // Each level's geometry, by level name.
+  std::map<std::string, navigation::Geometry> geometry;
   if (auto* physics = world_.subsystem<PhysicsWorld>()) {
     physics->sync();
-    physics::CollisionWorld::Triangles tris;
+    std::map<std::string, physics::CollisionWorld::Triangles> tris;
     for (Collider* c : physics->static_geometry()) {
       if (c->game_object().get_component_in_parent<NavMeshAgent>()) continue;
-      physics->bodies().append_triangles(c->body(), tris);
+      NavMeshLevel* level = c->game_object().get_component_in_parent<NavMeshLevel>();
+      physics->bodies().append_triangles(c->body(), tris[level ? level->game_object().path() : std::string()]);
     }
-    geometry.vertices = std::move(tris.vertices);
-    geometry.indices = std::move(tris.indices);
+    for (auto& [name, t] : tris)
+      if (!t.indices.empty()) geometry[name] = {std::move(t.vertices), std::move(t.indices)};
   }
-  if (geometry.indices.empty()) {
+  if (geometry.empty()) {
     if (!agents_.empty())
       world_.log().warning("Navigation: scene \"" + scene_name +
                            "\" has no static geometry, so its agents have no navigation mesh");
-    for (NavMeshAgent* a : agents_) a->id_ = navigation::kNoAgent;
+    unplace_all();
     return false;
   }
-  std::filesystem::path cache = cache_dir.empty() ? std::filesystem::path{} : cache_dir / (scene_name + ".navmesh");
-  navigation::CacheResult result = navigation::load_or_bake(geometry, settings, cache);
-  if (!result.message.empty()) {
-    if (result.source == navigation::CacheResult::Source::failed) world_.log().error(result.message);
-    else world_.log().info(result.message);
+
+  std::vector<const navigation::NavMesh*> parts;
+  bool any_baked = false;
+  for (auto& [name, g] : geometry) {
+    const std::string file = level_file(scene_name, name);
+    LevelMesh& known = level_meshes_[file];
+    const std::uint64_t key = navigation::cache_key(g, settings);
+    navigation::CacheResult::Source source = navigation::CacheResult::Source::cache;
+    if (!known.mesh || known.key != key) {
+      navigation::CacheResult result =
+          navigation::load_or_bake(g, settings, cache_dir.empty() ? std::filesystem::path{} : cache_dir / file);
+      if (!result.message.empty()) {
+        if (result.source == navigation::CacheResult::Source::failed) world_.log().error(result.message);
+        else world_.log().info(result.message);
+      }
+      source = result.source;
+      known = {key, std::move(result.mesh)};
+      if (source == navigation::CacheResult::Source::baked) ++bake_count_, any_baked = true;
+    }
+    levels_[name] = source;
+    if (known.mesh) parts.push_back(known.mesh.get());
   }
-  last_source_ = result.source;
-  if (!result.mesh) {
-    for (NavMeshAgent* a : agents_) a->id_ = navigation::kNoAgent;
+  if (parts.empty()) {
+    unplace_all();
     return false;
   }
-  mesh_ = std::move(result.mesh);
+  if (parts.size() == 1) {
+    mesh_ = parts.front();
+  } else {
+    std::string error;
+    combined_ = navigation::NavMesh::combine(parts, &error);
+    if (!combined_) {
+      world_.log().error("Navigation: the levels' meshes cannot be put together: " + error);
+      unplace_all();
+      return false;
+    }
+    mesh_ = combined_.get();
+  }
+  last_source_ = any_baked ? navigation::CacheResult::Source::baked : navigation::CacheResult::Source::cache;
   crowd_ = std::make_unique<navigation::Crowd>(*mesh_, std::max<int>(128, int(agents_.size())));
   for (NavMeshAgent* a : agents_) place(*a);
   return true;
+}
+
+void NavigationWorld::refresh() {
+  if (levels_changed_ && baked_) bake();
 }
 
 void NavigationWorld::on_scene_loaded(Scene&) { bake(); }
@@ -214,13 +279,17 @@ void NavigationWorld::on_scene_loaded(Scene&) { bake(); }
 void NavigationWorld::on_scene_unloading(Scene&) {
   for (NavMeshAgent* a : agents_) a->id_ = navigation::kNoAgent;
   crowd_.reset();
-  mesh_.reset();
+  mesh_ = nullptr;
+  combined_.reset();
+  levels_.clear();
   baked_ = false;
+  levels_changed_ = false;
 }
 
 void NavigationWorld::on_frame(float dt) {
   // Agents that appeared in a scene loaded before this subsystem existed.
   if (!baked_ && !agents_.empty()) bake();
+  refresh();
   if (!crowd_ || !(dt > 0)) return;
   unsteered_dt_ += dt;
   if (int(agents_.size()) > slow_steering_above && ++frames_ % 2 != 0) return;
@@ -258,6 +327,9 @@ void NavigationWorld::on_frame(float dt) {
   }
 }
 
-void register_navigation_types() { TypeRegistry::global().add<NavMeshAgent>("NavMeshAgent"); }
+void register_navigation_types() {
+  TypeRegistry::global().add<NavMeshAgent>("NavMeshAgent");
+  TypeRegistry::global().add<NavMeshLevel>("NavMeshLevel");
+}
 
 }  // namespace engine

@@ -4,14 +4,23 @@
 // When a scene has loaded, the navigation world bakes a navigation mesh from
 // the scene's static geometry: every enabled, solid collider marked
 // nav_static whose object (and its parents) has no Rigidbody, CharacterMover
-// or NavMeshAgent. With a cache folder set, the mesh is read from
-// "<folder>/<scene name>.navmesh" when that file matches the geometry and the
-// settings, and written there after a bake.
+// or NavMeshAgent. The geometry is split into levels: a collider belongs to
+// the level of the nearest object at or above it carrying a NavMeshLevel,
+// or to the scene's own level when there is none. Each level is baked (or
+// loaded) on its own; the agents walk on all shown levels' meshes put
+// together. With a cache folder set, a level's mesh is read from
+// "<folder>/<scene name>.navmesh" (the scene's own level) or
+// "<folder>/<scene name>.<level path>.navmesh" (the path's "/" written as
+// ".") when that file matches the level's geometry and the settings, and
+// written there after a bake. A level shown or hidden later is added to or
+// taken off the mesh at the next agent call or frame, whichever comes first;
+// a level baked or loaded once is kept in memory for the world's lifetime.
 //
 // Every frame each agent on the mesh moves its object along its path at its
 // speed, turns it towards its direction of travel, and steers around the
 // other agents.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,6 +35,16 @@
 namespace engine {
 
 class NavigationWorld;
+
+// Marks the root object of a level (a mission's level object): the
+// nav_static colliders below it bake into this level's own mesh and cache
+// file, and come onto the navigation mesh only while it is shown.
+class NavMeshLevel : public Component {
+ public:
+  static void describe(TypeBuilder<NavMeshLevel>&) {}
+  void on_enable() override;
+  void on_disable() override;
+};
 
 class NavMeshAgent : public Component {
  public:
@@ -71,6 +90,9 @@ class NavMeshAgent : public Component {
 
  private:
   friend class NavigationWorld;
+  // The crowd with the mesh brought up to date with the shown levels; null
+  // without a mesh.
+  navigation::Crowd* crowd() const;
   NavigationWorld* nav_ = nullptr;
   navigation::AgentId id_ = navigation::kNoAgent;
   bool stopped_ = false;
@@ -96,29 +118,51 @@ class NavigationWorld : public Subsystem {
   // time): a lower steering rate for crowds too large for one frame.
   int slow_steering_above = 2000;
 
-  // Bakes (or loads) the mesh of the active scene now and places the agents.
+  // Bakes (or loads) the mesh of the active scene's shown levels now and
+  // places the agents.
   bool bake();
+  // Bakes again if a level was shown or hidden since the last bake.
+  void refresh();
   bool has_mesh() const { return mesh_ != nullptr; }
-  const navigation::NavMesh* mesh() const { return mesh_.get(); }
+  const navigation::NavMesh* mesh() const { return mesh_; }
   navigation::Crowd* crowd() { return crowd_.get(); }
-  // Where the last bake came from.
+  // Where the last bake's levels came from: baked when any level was baked,
+  // cache when every one was read from the cache file or kept in memory.
   navigation::CacheResult::Source last_source() const { return last_source_; }
+  // The levels on the mesh, by name ("" for the scene's own level; else the
+  // level object's path), and where each came from in the last bake.
+  const std::map<std::string, navigation::CacheResult::Source>& levels() const { return levels_; }
+  // Level meshes baked by this world so far (cache misses).
+  int bake_count() const { return bake_count_; }
 
   void on_frame(float dt) override;
   void on_scene_loaded(Scene& scene) override;
   void on_scene_unloading(Scene& scene) override;
 
-  // Called by the agents.
+  // Called by the agents and levels.
   void add(NavMeshAgent& agent);
   void remove(NavMeshAgent& agent);
+  void levels_changed() { levels_changed_ = true; }
 
  private:
+  struct LevelMesh {
+    std::uint64_t key = 0;
+    std::unique_ptr<navigation::NavMesh> mesh;
+  };
+
   void place(NavMeshAgent& agent);
   navigation::AgentParams params_of(const NavMeshAgent& agent) const;
 
   World& world_;
-  std::unique_ptr<navigation::NavMesh> mesh_;
+  // Every level mesh made so far, by cache file name; mesh_ is the one shown
+  // level's or combined_.
+  std::map<std::string, LevelMesh> level_meshes_;
+  std::unique_ptr<navigation::NavMesh> combined_;
+  const navigation::NavMesh* mesh_ = nullptr;
   std::unique_ptr<navigation::Crowd> crowd_;
+  std::map<std::string, navigation::CacheResult::Source> levels_;
+  int bake_count_ = 0;
+  bool levels_changed_ = false;
   std::vector<NavMeshAgent*> agents_;
   navigation::CacheResult::Source last_source_ = navigation::CacheResult::Source::failed;
   bool baked_ = false;  // for the active scene

@@ -10,7 +10,7 @@ namespace {
 
 // Bumped whenever the bake's fixed parameters or the file layout change, so
 // that old caches stop matching.
-constexpr uint32_t kBakeVersion = 1;
+constexpr uint32_t kBakeVersion = 2;
 constexpr char kMagic[8] = {'L', 'S', 'N', 'A', 'V', 'M', 'S', 'H'};
 
 struct Fnv {
@@ -53,6 +53,7 @@ uint64_t cache_key(const Geometry& g, const BakeSettings& s) {
   f.u(kBakeVersion);
   for (float v : {s.agent_radius, s.agent_height, s.agent_max_climb, s.agent_max_slope, s.cell_size, s.cell_height})
     f.f(v);
+  f.u(uint64_t(uint32_t(s.tile_size)));
   f.u(g.vertices.size());
   for (float v : g.vertices) f.f(v);
   f.u(g.indices.size());

@@ -1,6 +1,10 @@
 #pragma once
-// The navigation mesh: baked with Recast from a triangle soup, queried with
-// Detour. Detour stays behind the pimpl.
+// The navigation mesh: baked with Recast from a triangle soup into square
+// Detour tiles, queried with Detour. Detour stays behind the pimpl.
+//
+// Tiles lie on one grid shared by every bake (its origin is the world
+// origin, a tile is tile_size cells wide), so meshes baked apart, one per
+// level, can be put together into one mesh for a crowd with combine().
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +24,7 @@ struct BakeSettings {
   float agent_max_slope = 45.0f;  // steepest walkable ground
   float cell_size = 0.3f;         // horizontal voxel size
   float cell_height = 0.2f;       // vertical voxel size
+  int tile_size = 128;            // cells along a tile's side
 };
 
 // World-space triangles, x, y, z per vertex and three indices per triangle.
@@ -43,10 +48,15 @@ class NavMesh {
   // From bytes written by data(); corrupt bytes give null and a reason.
   static std::unique_ptr<NavMesh> from_data(const std::vector<uint8_t>& data, const BakeSettings& settings,
                                             std::string* error);
+  // One mesh holding the tiles of every part (meshes baked with the same
+  // settings). Where parts overlap, their tiles are stacked as layers and
+  // join where their walkable edges meet. At least one part.
+  static std::unique_ptr<NavMesh> combine(const std::vector<const NavMesh*>& parts, std::string* error);
 
   const std::vector<uint8_t>& data() const;
   const BakeSettings& settings() const;
   int polygon_count() const;
+  int tile_count() const;
 
   // The point of the mesh nearest to p within the box p +- half_extents.
   // *over_poly tells whether p lies above or below a polygon (not beside).
