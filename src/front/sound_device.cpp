@@ -26,17 +26,17 @@ namespace front {
 // ---- clip files ----
 
 std::optional<ClipSamples> load_clip_file(const std::filesystem::path& file, std::string& error) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* bytes = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &bytes, &length)) {
+  if (!SDL_LoadWAV(file.string().c_str(), &format, &bytes, &length)) {
     error = file.filename().string() + ": " + SDL_GetError();
     return std::nullopt;
   }
-  const int channels = std::clamp<int>(spec.channels, 1, 2);
+  const int channels = std::clamp<int>(format.channels, 1, 2);
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(channels),
-                        spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, static_cast<Uint8>(channels),
+                        format.freq) < 0) {
     error = file.filename().string() + ": " + SDL_GetError();
     SDL_FreeWAV(bytes);
     return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<ClipSamples> load_clip_file(const std::filesystem::path& file, std
   const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
   ClipSamples clip;
   clip.channels = channels;
-  clip.rate = spec.freq;
+  clip.rate = format.freq;
   clip.samples.resize(converted / 2);
   std::memcpy(clip.samples.data(), work.data(), clip.samples.size() * 2);
   if (clip.samples.empty()) {
