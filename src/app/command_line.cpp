@@ -51,7 +51,12 @@ constexpr ValueOption kScene{"--scene", "INDEX", "Build index of the scene to st
                              "a build index of 0 or more", "0"};
 constexpr ValueOption kFrames{"--frames", "N", "Run N frames without a script, then print a summary",
                               "a number of frames of 0 or more", nullptr};
-constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed, &kDt, &kScene, &kFrames};
+constexpr ValueOption kBench{"--bench", "NAME", "Run a benchmark and print its figures (soldiers, fights)",
+                             "soldiers or fights", nullptr};
+constexpr ValueOption kCount{"--count", "N", "The benchmark's size: soldiers, or fight trials per mission",
+                             "a number of 1 or more", nullptr};
+constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed, &kDt,
+                                                &kScene,  &kFrames,  &kBench, &kCount};
 
 std::string expected(const ValueOption& o, const std::string& got) {
   return std::string(o.name) + ": expected " + o.expected + ", got " + (got.empty() ? "nothing" : got);
@@ -158,6 +163,16 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
     int frames = 0;
     if (!parse_whole(*text, frames) || frames < 0) return fail(expected(kFrames, *text));
     options.frames = frames;
+  }
+  if (const std::string* text = value(kBench)) {
+    if (*text != "soldiers" && *text != "fights") return fail(expected(kBench, *text));
+    options.bench = *text;
+  }
+  if (const std::string* text = value(kCount)) {
+    int count = 0;
+    if (!options.bench) return fail("--count: needs --bench");
+    if (!parse_whole(*text, count) || count < 1) return fail(expected(kCount, *text));
+    options.count = count;
   }
   if (const std::string* text = value(kScript)) {
     if (text->empty()) return fail(expected(kScript, *text));

@@ -18,6 +18,8 @@ struct RunOptions {
   bool strict = false;      // a failing console command ends the run
   std::optional<int> frames;  // run this many frames instead of a script
   bool quiet = false;         // keep log lines off standard error
+  std::optional<std::string> bench;  // run this benchmark instead of the game
+  std::optional<int> count;          // the benchmark's one size
 };
 
 struct ParsedCommandLine {

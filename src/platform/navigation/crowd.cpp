@@ -34,6 +34,8 @@ struct Crowd::Impl {
     bool has_target = false;
     Vec3 target;
     Vec3 position;  // kept for agents off the mesh
+    bool far = false;      // beyond the focus's near range
+    bool steered = false;  // moved by the last update
   };
 
   const NavMesh& mesh;
@@ -43,6 +45,11 @@ struct Crowd::Impl {
   std::vector<Slot> slots;
   std::vector<AgentId> free_ids;
   Avoidance avoidance = Avoidance::sampled;
+  SteeringFocus focus;
+  std::vector<float> far_waited;  // seconds each far group has waited for its turn
+  std::uint64_t updates = 0;
+  std::vector<int> parked;        // agents left out of the current pass
+  std::vector<std::pair<int, dtCrowdAgentParams>> restore;
 
   Impl(const NavMesh& m, int cap) : mesh(m) { build(std::max(cap, 1)); }
   ~Impl() { dtFreeCrowd(crowd); }
@@ -75,13 +82,15 @@ struct Crowd::Impl {
     p.height = s.params.height;
     p.maxAcceleration = s.params.acceleration;
     p.maxSpeed = s.stopped ? 0.0f : s.params.speed;
-    p.collisionQueryRange = p.radius * 12;
+    // Far agents only keep out of each other's bodies: a short neighbour search.
+    p.collisionQueryRange = p.radius * (s.far ? 2 : 12);
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 2.0f;
-    p.updateFlags = avoidance == Avoidance::sampled
-                        ? DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                              DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO
-                        : DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
+    p.updateFlags = s.far                           ? DT_CROWD_ANTICIPATE_TURNS
+                    : avoidance == Avoidance::sampled ? DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                                            DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS |
+                                                            DT_CROWD_OPTIMIZE_TOPO
+                                                      : DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -142,6 +151,47 @@ struct Crowd::Impl {
     if (!ref) return false;
     s.target = {nearest[0], nearest[1], nearest[2]};
     return crowd->requestMoveTarget(s.index, ref, nearest);
+  }
+
+  // One Detour update of the agents that `in_pass` picks; the others are
+  // parked (marked inactive) meanwhile, so they neither move nor count as
+  // neighbours.
+  template <class F>
+  void step(float dt, F in_pass) {
+    parked.clear();
+    restore.clear();
+    for (Slot& s : slots) {
+      if (!s.used || s.index < 0) continue;
+      if (!in_pass(s)) {
+        dtCrowdAgent* a = crowd->getEditableAgent(s.index);
+        if (a->active) {
+          a->active = false;
+          parked.push_back(s.index);
+        }
+        continue;
+      }
+      brake_compensation(s);
+    }
+    crowd->update(dt, nullptr);
+    for (auto& [index, p] : restore) crowd->updateAgentParameters(index, &p);
+    for (int index : parked) crowd->getEditableAgent(index)->active = true;
+  }
+
+  // Detour always brakes within two radii of the goal; an agent without
+  // auto-braking gets its top speed raised there to cancel that out.
+  void brake_compensation(const Slot& s) {
+    if (s.params.auto_braking || s.stopped || !s.has_target) return;
+    const dtCrowdAgent* a = agent(s);
+    if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0 ||
+        !(a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END))
+      return;
+    float slow_radius = a->params.radius * 2;
+    float left = remaining(s);
+    if (left >= slow_radius || left < 1e-3f) return;
+    dtCrowdAgentParams p = a->params;
+    restore.emplace_back(s.index, p);
+    p.maxSpeed = s.params.speed * std::min(slow_radius / left, 50.0f);
+    crowd->updateAgentParameters(s.index, &p);
   }
 
   Vec3 position(const Slot& s) const {
@@ -332,27 +382,50 @@ void Crowd::set_avoidance(Avoidance avoidance) {
 
 Avoidance Crowd::avoidance() const { return impl_->avoidance; }
 
+void Crowd::set_focus(const SteeringFocus& focus) {
+  impl_->focus = focus;
+  impl_->focus.far_every = std::max(1, focus.far_every);
+  if (!focus.enabled)
+    for (size_t i = 0; i < impl_->slots.size(); ++i)
+      if (impl_->slots[i].used && impl_->slots[i].far) {
+        impl_->slots[i].far = false;
+        set_params(AgentId(i), impl_->slots[i].params);
+      }
+}
+
+bool Crowd::steered(AgentId id) const {
+  const Impl::Slot* s = impl_->slot(id);
+  return s && s->steered;
+}
+
 void Crowd::update(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
-  // Detour always brakes within two radii of the goal; an agent without
-  // auto-braking gets its top speed raised there to cancel that out.
-  std::vector<std::pair<int, dtCrowdAgentParams>> restore;
-  for (Impl::Slot& s : impl_->slots) {
-    if (!s.used || s.index < 0 || s.params.auto_braking || s.stopped || !s.has_target) continue;
-    const dtCrowdAgent* a = impl_->agent(s);
-    if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0 ||
-        !(a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END))
-      continue;
-    float slow_radius = a->params.radius * 2;
-    float left = impl_->remaining(s);
-    if (left >= slow_radius || left < 1e-3f) continue;
-    dtCrowdAgentParams p = a->params;
-    restore.emplace_back(s.index, p);
-    p.maxSpeed = s.params.speed * std::min(slow_radius / left, 50.0f);
-    impl_->crowd->updateAgentParameters(s.index, &p);
+  Impl& m = *impl_;
+  if (!m.focus.enabled) {
+    for (Impl::Slot& s : m.slots) s.steered = s.used && s.index >= 0;
+    m.step(dt, [](const Impl::Slot&) { return true; });
+    return;
   }
-  impl_->crowd->update(dt, nullptr);
-  for (auto& [index, p] : restore) impl_->crowd->updateAgentParameters(index, &p);
+  const int groups = m.focus.far_every;
+  m.far_waited.resize(size_t(groups), 0.0f);
+  for (float& waited : m.far_waited) waited += dt;
+  const int due = int(m.updates++ % std::uint64_t(groups));
+  const float range2 = m.focus.near_range * m.focus.near_range;
+  for (size_t i = 0; i < m.slots.size(); ++i) {
+    Impl::Slot& s = m.slots[i];
+    if (!s.used || s.index < 0) continue;
+    const Vec3 p = m.position(s);
+    const float dx = p.x - m.focus.point.x, dz = p.z - m.focus.point.z;
+    const bool far = dx * dx + dz * dz > range2;
+    if (far != s.far) {
+      s.far = far;
+      set_params(AgentId(i), s.params);
+    }
+    s.steered = !far || int(i % size_t(groups)) == due;
+  }
+  m.step(dt, [](const Impl::Slot& s) { return !s.far; });
+  m.step(m.far_waited[size_t(due)], [&](const Impl::Slot& s) { return s.far && s.steered; });
+  m.far_waited[size_t(due)] = 0;
 }
 
 }  // namespace navigation

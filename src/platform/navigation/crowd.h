@@ -28,6 +28,18 @@ struct AgentParams {
 // which large crowds need to stay within a frame.
 enum class Avoidance { sampled, cheap };
 
+// Steering by distance to a focus point (where the player looks from).
+// Agents within `near_range` of it (in x-z) are steered in every update with
+// the crowd's avoidance. The others take turns: one group in `far_every` per
+// update, by the time that group has waited, with neither avoidance nor
+// separation (nobody sees them jostle).
+struct SteeringFocus {
+  bool enabled = false;
+  Vec3 point;
+  float near_range = 30;  // metres
+  int far_every = 8;      // updates per turn of a far agent
+};
+
 class Crowd {
  public:
   // The mesh must outlive the crowd. Capacity grows by itself when needed.
@@ -69,6 +81,10 @@ class Crowd {
 
   void set_avoidance(Avoidance avoidance);
   Avoidance avoidance() const;
+
+  void set_focus(const SteeringFocus& focus);
+  // Whether the agent was moved by the last update (far agents wait for their turn).
+  bool steered(AgentId id) const;
 
   // Advances every agent by dt seconds; dt <= 0 changes nothing.
   void update(float dt);

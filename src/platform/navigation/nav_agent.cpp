@@ -276,6 +276,28 @@ void NavigationWorld::refresh() {
 
 void NavigationWorld::on_scene_loaded(Scene&) { bake(); }
 
+// Steering by distance to the main camera, for crowds too large to steer
+// whole every frame. The camera is looked up again at most once a second
+// while there is none.
+bool NavigationWorld::update_focus() {
+  navigation::SteeringFocus focus;
+  if (int(agents_.size()) > focus_steering_above) {
+    const Camera* cached = focus_camera_.get();
+    if ((!cached || !cached->is_active_and_enabled()) && world_.frame_count() >= next_camera_look_up_) {
+      next_camera_look_up_ = world_.frame_count() + 60;
+      focus_camera_.reset(Camera::main(world_));
+    }
+    if (Camera* camera = focus_camera_.get(); camera && camera->is_active_and_enabled()) {
+      const Vector3 p = camera->transform().position();
+      focus.enabled = true;
+      focus.point = to_nav(p);
+      focus.near_range = near_range;
+    }
+  }
+  crowd_->set_focus(focus);
+  return focus.enabled;
+}
+
 void NavigationWorld::on_scene_unloading(Scene&) {
   for (NavMeshAgent* a : agents_) a->id_ = navigation::kNoAgent;
   crowd_.reset();
@@ -292,7 +314,8 @@ void NavigationWorld::on_frame(float dt) {
   refresh();
   if (!crowd_ || !(dt > 0)) return;
   unsteered_dt_ += dt;
-  if (int(agents_.size()) > slow_steering_above && ++frames_ % 2 != 0) return;
+  const bool focused = update_focus();
+  if (!focused && int(agents_.size()) > slow_steering_above && ++frames_ % 2 != 0) return;
   dt = unsteered_dt_;
   unsteered_dt_ = 0;
   for (NavMeshAgent* a : agents_) {
@@ -314,7 +337,7 @@ void NavigationWorld::on_frame(float dt) {
                                                                     : navigation::Avoidance::sampled);
   crowd_->update(dt);
   for (NavMeshAgent* a : agents_) {
-    if (a->id_ == navigation::kNoAgent || !crowd_->on_mesh(a->id_)) continue;
+    if (a->id_ == navigation::kNoAgent || !crowd_->on_mesh(a->id_) || !crowd_->steered(a->id_)) continue;
     Transform& t = a->transform();
     t.set_position(to_engine(crowd_->position(a->id_)));
     a->written_ = t.position();

@@ -26,6 +26,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/rendering.h"
 #include "platform/engine/type_registry.h"
 #include "platform/engine/world.h"
 #include "platform/navigation/crowd.h"
@@ -117,6 +118,11 @@ class NavigationWorld : public Subsystem {
   // Above this many, agents are steered every second frame (by two frames'
   // time): a lower steering rate for crowds too large for one frame.
   int slow_steering_above = 2000;
+  // Above this many agents, those farther than `near_range` from the main
+  // camera are steered in turns (see navigation::SteeringFocus) instead of
+  // all at a lower rate; without a main camera the rule above holds.
+  int focus_steering_above = 64;
+  float near_range = 30;  // metres from the main camera
 
   // Bakes (or loads) the mesh of the active scene's shown levels now and
   // places the agents.
@@ -151,6 +157,7 @@ class NavigationWorld : public Subsystem {
   };
 
   void place(NavMeshAgent& agent);
+  bool update_focus();
   navigation::AgentParams params_of(const NavMeshAgent& agent) const;
 
   World& world_;
@@ -168,6 +175,8 @@ class NavigationWorld : public Subsystem {
   bool baked_ = false;  // for the active scene
   float unsteered_dt_ = 0;
   std::uint64_t frames_ = 0;
+  Ref<Camera> focus_camera_;
+  std::uint64_t next_camera_look_up_ = 0;  // frame
 };
 
 // Registers the navigation component types with their field tables.
