@@ -15,7 +15,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libspdlog-dev libfmt-dev
   # window, renderer and UI (stb writes the screenshots)
-  libsdl2-dev libimgui-dev libgl-dev libstb-dev
+  libsdl2-dev libimgui-dev libgl-dev libstb-dev libepoxy-dev
   # window sound
   libopenal-dev
   # tests and benchmarks

@@ -20,13 +20,15 @@ namespace {
 // the frame time would become 0.
 constexpr double min_dt = 0.0001;
 constexpr double max_dt = 1;
+constexpr double max_screenshot_after = 3600;
 
 constexpr const char* kEnvironmentHelp =
     "Environment:\n"
     "  LONGSHOT_DATA_DIR          Folder of the game's data (scenes, ads.json, config/, front/, scripts/);\n"
     "                             by default the data/ folder found above the executable, else ./data\n"
     "  LONGSHOT_SCREENSHOT        With a window: write a PNG picture of the window to this file, then quit\n"
-    "  LONGSHOT_SCREENSHOT_FRAME  The frame after which the screenshot is taken (a whole number from 1, default 30)\n";
+    "  LONGSHOT_SCREENSHOT_FRAME  The frame after which the screenshot is taken (a whole number from 1, default 30)\n"
+    "  LONGSHOT_RENDER_SCALE      With a window: the share of its size the 3D picture is drawn at (0.25 to 1)\n";
 
 // Every option that takes a value, read as text: the messages about bad
 // values are ours, in one style ("--dt: expected seconds from 0.0001 to 1,
@@ -55,8 +57,13 @@ constexpr ValueOption kBench{"--bench", "NAME", "Run a benchmark and print its f
                              "soldiers or fights", nullptr};
 constexpr ValueOption kCount{"--count", "N", "The benchmark's size: soldiers, or fight trials per mission",
                              "a number of 1 or more", nullptr};
-constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed, &kDt,
-                                                &kScene,  &kFrames,  &kBench, &kCount};
+constexpr ValueOption kScreenshot{"--screenshot", "FILE", "In the window: write its picture to FILE (PNG), then quit",
+                                  "a file name", nullptr};
+constexpr ValueOption kAfter{"--after", "SECONDS",
+                             "Seconds of unscaled game time before the --screenshot picture is taken",
+                             "seconds from 0 to 3600", "0.5"};
+constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed,  &kDt,         &kScene,
+                                                &kFrames, &kBench,   &kCount, &kScreenshot, &kAfter};
 
 std::string expected(const ValueOption& o, const std::string& got) {
   return std::string(o.name) + ": expected " + o.expected + ", got " + (got.empty() ? "nothing" : got);
@@ -179,6 +186,21 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
     if (options.frames) return fail("--frames: cannot be given with --script (the script says how long to run)");
     if (auto problem = script_problem(*text)) return fail(*problem);
     options.script = *text;
+  }
+  if (const std::string* text = value(kScreenshot)) {
+    if (text->empty()) return fail(expected(kScreenshot, *text));
+    if (options.headless) return fail("--screenshot: needs the window, not --headless");
+    if (options.script)
+      return fail("--screenshot: cannot be given with --script (a script takes its pictures with `screenshot FILE`)");
+    options.screenshot = *text;
+  }
+  if (const std::string* text = value(kAfter)) {
+    double after = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), after);
+    if (ec != std::errc() || end != text->data() + text->size() || !(after >= 0 && after <= max_screenshot_after))
+      return fail(expected(kAfter, *text));
+    if (!options.screenshot) return fail("--after: needs --screenshot");
+    options.screenshot_after = after;
   }
   if (const std::string* text = value(kProfile)) {
     if (text->empty()) return fail(expected(kProfile, *text));

@@ -20,6 +20,10 @@ struct RunOptions {
   bool quiet = false;         // keep log lines off standard error
   std::optional<std::string> bench;  // run this benchmark instead of the game
   std::optional<int> count;          // the benchmark's one size
+  // The window's picture after `screenshot_after` seconds of game time,
+  // written as PNG, then the run ends (--screenshot FILE --after SECONDS).
+  std::optional<std::filesystem::path> screenshot;
+  double screenshot_after = 0.5;
 };
 
 struct ParsedCommandLine {

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   if (options.bench) return app::run_bench(*options.bench, options.count, std::cout, std::cerr);
   if (!options.headless) {
 #ifdef LONGSHOT_WITH_FRONT
+    // A script in the window runs one command a displayed frame and moves
+    // the world only through its own commands, as headless (docs/console.md).
     return front::run_windowed(options);
 #else
     std::cerr << "longshot: this build has no window front end; running headless\n";

@@ -42,6 +42,12 @@ void centered_text(ImDrawList& list, ImFont* font, float size, ImVec2 center, Im
 
 }  // namespace
 
+std::string ad_countdown_text(double seconds_left, bool rewarded) {
+  if (!(seconds_left > 0)) return rewarded ? "Reward earned - close the ad with X" : "Close the ad with X";
+  const int seconds = static_cast<int>(std::ceil(seconds_left));
+  return (rewarded ? "Reward in " : "Ends in ") + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 AdCardLayout ad_card_layout(const CanvasMapping& mapping) {
   const engine::UiBox card{40, 30, engine::kCanvasWidth - 80, engine::kCanvasHeight - 60};
   const engine::UiBox close{card.x + card.width - 70, card.y + card.height - 70, 56, 56};
@@ -83,10 +89,8 @@ void AdOverlay::draw(engine::World& world, const CanvasMapping& mapping, ImDrawL
   const ImVec2 middle{c.x + c.width / 2, c.y + c.height / 2};
   centered_text(list, font, 48 * scale, {middle.x, middle.y - 40 * scale}, IM_COL32(255, 255, 255, 255),
                 view->card.format);
-  const int seconds = static_cast<int>(std::ceil(std::max(view->seconds_left, 0.0)));
-  const std::string countdown =
-      (view->card.rewarded ? "Reward in " : "Ends in ") + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-  centered_text(list, font, 28 * scale, {middle.x, middle.y + 30 * scale}, IM_COL32(210, 210, 220, 255), countdown);
+  centered_text(list, font, 28 * scale, {middle.x, middle.y + 30 * scale}, IM_COL32(210, 210, 220, 255),
+                ad_countdown_text(view->seconds_left, view->card.rewarded));
 
   const WindowRect& k = layout.click_area;
   list.AddRectFilled({k.x, k.y}, {k.x + k.width, k.y + k.height}, IM_COL32(70, 150, 90, 255), 6);

@@ -3,6 +3,7 @@
 // an "Ad" label, the seconds left, a close button and the click area) and
 // the banners. While a card is up it takes every click.
 #include <optional>
+#include <string>
 
 #include "front/canvas_mapping.h"
 
@@ -21,6 +22,10 @@ struct AdCardLayout {
   WindowRect click_area;
 };
 AdCardLayout ad_card_layout(const CanvasMapping& mapping);
+
+// The line under the card's title: the seconds left, or, once they have run
+// out, that the card can be closed.
+std::string ad_countdown_text(double seconds_left, bool rewarded);
 
 class AdOverlay {
  public:

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "app/console.h"
@@ -14,15 +15,16 @@
 #include "front/canvas_mapping.h"
 #include "front/console_window.h"
 #include "front/frame_clock.h"
+#include "front/hud.h"
 #include "front/input.h"
 #include "front/renderer.h"
-#include "front/script_feed.h"
 #include "front/settings_overlay.h"
 #include "front/sound_output.h"
 #include "front/ui.h"
 #include "front/ui_fonts.h"
 #include "front/window.h"
 #include "front/window_settings.h"
+#include "front/window_tools.h"
 #include "platform/engine/world.h"
 
 namespace front {
@@ -62,20 +64,349 @@ void wait_for_frame_cap(Uint64 frame_start, double min_seconds) {
 
 bool is_backquote_text(const SDL_Event& e) { return e.type == SDL_TEXTINPUT && std::strcmp(e.text.text, "`") == 0; }
 
+// One windowed run, in the steps of a displayed frame: events in, world
+// steps, then the picture (scene, game UI, ads, console) and a screenshot
+// when one is due.
+class GameRun {
+ public:
+  GameRun(Window& window, Renderer& renderer, engine::World& world, const GameWindowOptions& options)
+      : window_(window),
+        renderer_(renderer),
+        world_(world),
+        options_(options),
+        imgui_(window),
+        console_(world),
+        clock_(world.frame_dt(), options.max_steps_per_frame) {
+    std::string font_file;
+    std::vector<std::string> font_problems;
+    ui_font_ = load_ui_font(content::data_dir() / "front" / "fonts.txt", font_file, font_problems);
+    for (const std::string& problem : font_problems) world_.log().warning("Window: font " + problem);
+    if (!ui_font_) world_.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
+    std::vector<std::string> palette_problems;
+    SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);
+    renderer_.picture().set_skies(SkyPalette::load(content::data_dir() / "front" / "skies.json", palette_problems));
+    for (const std::string& problem : palette_problems) world_.log().warning("Window: " + problem);
+    painter_.emplace(ui_font_, std::move(palette));
+    ads_.emplace(ui_font_);
+    hud_.emplace(ui_font_);
+    world_.service<WindowRequests>();
+  }
+
+  // Reads the script to run, if any; false (with the reason on standard
+  // error) when it cannot be read.
+  bool load_script() {
+    if (!options_.script) return true;
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (*options_.script != "-") {
+      file.open(*options_.script);
+      if (!file) {
+        std::cerr << "longshot: cannot open the script " << *options_.script << "\n";
+        return false;
+      }
+      in = &file;
+      script_console_.set_script_dir(std::filesystem::path(*options_.script).parent_path());
+    }
+    for (std::string line; std::getline(*in, line);) script_.push_back(line);
+    scripting_ = true;
+    return true;
+  }
+
+  // Runs until the window closes or the game quits; returns the exit code.
+  int run() {
+    if (!load_script()) return app::exit_failed;
+    last_ = SDL_GetPerformanceCounter();
+    while (!closing_ && !world_.quit_requested()) {
+      const Uint64 frame_start = SDL_GetPerformanceCounter();
+      apply_settings();
+      pump_events();
+      if (closing_) break;
+      if (scripting_) run_script_line();
+      else step_world();
+      if (world_.quit_requested()) break;
+      present();
+      wait_for_frame_cap(frame_start, settings_.min_frame_seconds());
+    }
+    // Closing the window is the player quitting: quit handlers run and the
+    // settings store is flushed.
+    world_.quit();
+    if (frame_times_.size() > 0)
+      world_.log().info("Window: " + std::to_string(displayed_) + " frames, frame time median " +
+                        std::to_string(frame_times_.median()) + " ms, 99th percentile " +
+                        std::to_string(frame_times_.p99()) + " ms");
+    return exit_code_;
+  }
+
+ private:
+  CanvasMapping mapping() const {
+    int w = 0, h = 0;
+    window_.window_size(w, h);
+    return CanvasMapping(static_cast<float>(w), static_cast<float>(h));
+  }
+
+  // ---- events ----
+
+  void pump_events() {
+    const CanvasMapping map = mapping();
+    const ImGuiIO& io = ImGui::GetIO();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      // The key that opens the console does not type itself into it.
+      if (!is_backquote_text(e)) ImGui_ImplSDL2_ProcessEvent(&e);
+      if (settings_overlay_.handle(e, world_)) continue;  // the key for a binding
+      if (e.type == SDL_QUIT) closing_ = true;
+      if (e.type == SDL_WINDOWEVENT) window_event(e.window.event);
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKQUOTE && !e.key.repeat) {
+        console_.toggle();
+        continue;
+      }
+      const bool keyboard_free = !(console_.open() && io.WantCaptureKeyboard);
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && keyboard_free && window_key(e.key.keysym.sym)) continue;
+      const bool mouse_free = !io.WantCaptureMouse;
+      input_.handle(e, world_, keyboard_free, mouse_free);
+      if (mouse_free) pointer_event(e, map);
+    }
+  }
+
+  // Read every frame: the settings panel and the console's `pref` change
+  // the store, and the window follows.
+  void apply_settings() {
+    settings_ = WindowSettings::load(world_.prefs());
+    settings_.apply(world_, input_);
+    window_.apply_display(settings_.fullscreen, settings_.width, settings_.height, settings_.vsync);
+  }
+
+  void window_event(Uint8 event) {
+    switch (event) {
+      case SDL_WINDOWEVENT_CLOSE: closing_ = true; break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (!world_.app().focused()) world_.set_focused(true);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        input_.release_all(world_);
+        if (world_.app().focused()) world_.set_focused(false);
+        break;
+      // Restoring resumes only a pause that minimising made: a shown
+      // full-screen ad keeps its own pause. Restoring from maximised
+      // says nothing.
+      case SDL_WINDOWEVENT_MINIMIZED:
+        if (!world_.app().paused()) {
+          world_.set_paused(true);
+          paused_by_minimise_ = true;
+        }
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        if (paused_by_minimise_ && world_.app().paused()) world_.set_paused(false);
+        paused_by_minimise_ = false;
+        break;
+      default: break;
+    }
+  }
+
+  WindowRequests& requests() { return world_.service<WindowRequests>(); }
+
+  // The window's own keys; true when the key was one of them.
+  bool window_key(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_F3: requests().stats = !requests().stats; return true;
+      case SDLK_F4: requests().debug = !requests().debug; return true;
+      case SDLK_F12: {
+        const std::filesystem::path folder = world_.options().profile_dir / "screenshots";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        requests().screenshots.push_back(next_screenshot_file(folder));
+        return true;
+      }
+      // Back on a menu panel, pause in a mission; the game does not see an
+      // Escape that did either (the main menu's own Escape opens the quit dialog).
+      case SDLK_ESCAPE: return !AdOverlay::card_showing(world_) && escape_back(world_);
+      default: return false;
+    }
+  }
+
+  // The left button on the ads first, then on the game UI.
+  void pointer_event(const SDL_Event& e, const CanvasMapping& map) {
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+      const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+      if (!ads_->click(world_, map, x, y)) pointer_.press(world_, map.to_canvas(x, y));
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+      pointer_.release();
+    } else if (e.type == SDL_MOUSEMOTION) {
+      pointer_.move(map.to_canvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+    }
+  }
+
+  // ---- stepping ----
+
+  void step_world() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double real = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    // A screenshot run steps once a displayed frame, so frame N shows the
+    // same game state however fast the machine is.
+    const int steps = options_.screenshot ? 1 : clock_.advance(real);
+    for (int i = 0; i < steps && !world_.quit_requested(); ++i) {
+      input_.before_step(world_);
+      world_.step();
+      input_.after_step(world_);
+      if (options_.frames && world_.frame_count() >= static_cast<std::uint64_t>(*options_.frames)) closing_ = true;
+    }
+  }
+
+  // One line of the script a displayed frame, so the window shows the run
+  // as it goes; blank lines and comments do not wait for a frame.
+  void run_script_line() {
+    while (next_line_ < script_.size() && !closing_) {
+      const std::string& line = script_[next_line_++];
+      const std::vector<std::string> answers = script_console_.execute(line);
+      bool failed = false;
+      for (const std::string& answer : answers) {
+        std::cout << answer << '\n';
+        failed = failed || app::Console::is_error(answer);
+      }
+      std::cout.flush();
+      if (failed && options_.strict) {
+        exit_code_ = app::exit_failed;
+        closing_ = true;
+      }
+      if (script_console_.quit_requested()) closing_ = true;
+      const std::string_view trimmed = app::strip_comment(line);
+      if (!trimmed.empty()) return;
+    }
+    if (next_line_ >= script_.size()) finish_after_present_ = true;
+  }
+
+  // ---- the picture ----
+
+  void present() {
+    // The console needs a free mouse whatever the game wants.
+    window_.apply_cursor(world_.app().cursor_locked && !console_.open(),
+                         world_.app().cursor_visible || console_.open());
+    sound_.update(world_);
+    console_.collect_log();
+
+    int pixels_w = 0, pixels_h = 0;
+    window_.drawable_size(pixels_w, pixels_h);
+    renderer_.set_debug_view(requests().debug);
+    renderer_.draw(world_, pixels_w, pixels_h);
+    draw_overlays();
+    ++displayed_;
+    take_requested_screenshots(pixels_w, pixels_h);
+    take_due_screenshot(pixels_w, pixels_h);
+    if (finish_after_present_) closing_ = true;
+    window_.swap();
+    measure_frame();
+  }
+
+  void measure_frame() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (last_present_ != 0)
+      frame_times_.add(static_cast<double>(now - last_present_) * 1000.0 /
+                       static_cast<double>(SDL_GetPerformanceFrequency()));
+    last_present_ = now;
+  }
+
+  FrameStats frame_stats() const {
+    FrameStats stats;
+    stats.frame_ms_median = frame_times_.median();
+    stats.frame_ms_p99 = frame_times_.p99();
+    stats.draw_calls = renderer_.stats().draw_calls;
+    stats.soldiers = renderer_.stats().soldiers;
+    subsystem_costs(world_, stats.physics_ms, stats.navigation_ms);
+    return stats;
+  }
+
+  void draw_overlays() {
+    const CanvasMapping map = mapping();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList& background = *ImGui::GetBackgroundDrawList();
+    hud_->draw(world_, map, background);
+    painter_->draw(world_, map, background, mouse_on_canvas(map));
+    // Below the menu panel's sliders, clear of its Back button.
+    settings_overlay_.draw(world_, map.window_width() - SettingsOverlay::kWidth - 20, map.window_height() * 0.6f,
+                           map.window_height() * 0.4f - 20);
+    ads_->draw(world_, map, background);
+    if (requests().stats) hud_->draw_stats(frame_stats(), background);
+    console_.draw();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  }
+
+  // The free mouse over this window, for the hover highlight.
+  std::optional<engine::Vector2> mouse_on_canvas(const CanvasMapping& map) const {
+    if (world_.app().cursor_locked || SDL_GetMouseFocus() != window_.handle()) return std::nullopt;
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    return map.to_canvas(static_cast<float>(mx), static_cast<float>(my));
+  }
+
+  bool save_picture(const std::filesystem::path& file, int pixels_w, int pixels_h) {
+    std::string error;
+    if (write_screenshot(file, pixels_w, pixels_h, error)) {
+      world_.log().info("Window: screenshot written to " + file.string());
+      return true;
+    }
+    world_.log().error("Window: " + error);
+    std::cerr << "longshot: " << error << "\n";
+    return false;
+  }
+
+  // The pictures the console and F12 asked for.
+  void take_requested_screenshots(int pixels_w, int pixels_h) {
+    std::vector<std::filesystem::path>& files = requests().screenshots;
+    for (const std::filesystem::path& file : files)
+      if (!save_picture(file, pixels_w, pixels_h) && options_.strict) exit_code_ = app::exit_failed;
+    files.clear();
+  }
+
+  // The one picture of a screenshot run, then the run ends.
+  void take_due_screenshot(int pixels_w, int pixels_h) {
+    const std::optional<ScreenshotRequest>& shot = options_.screenshot;
+    if (!shot) return;
+    const bool due = shot->after_seconds ? world_.time().unscaled_time + 1e-9 >= *shot->after_seconds
+                                         : displayed_ >= shot->frame;
+    if (!due) return;
+    if (!save_picture(shot->file, pixels_w, pixels_h)) exit_code_ = app::exit_failed;
+    closing_ = true;
+  }
+
+  Window& window_;
+  Renderer& renderer_;
+  engine::World& world_;
+  const GameWindowOptions& options_;
+  ImGuiSession imgui_;
+  ImFont* ui_font_ = nullptr;
+  ConsoleWindow console_;
+  InputDevices input_;
+  UiPointer pointer_;
+  std::optional<UiPainter> painter_;
+  std::optional<AdOverlay> ads_;
+  std::optional<Hud> hud_;
+  SoundOutput sound_ = SoundOutput::open(world_, content::data_dir() / "sounds");
+  WindowSettings settings_;
+  SettingsOverlay settings_overlay_;
+  FrameClock clock_;
+  FrameTimes frame_times_;
+  app::Console script_console_{world_};
+  std::vector<std::string> script_;
+  size_t next_line_ = 0;
+  bool scripting_ = false;
+  bool finish_after_present_ = false;
+  Uint64 last_present_ = 0;
+
+  int exit_code_ = app::exit_ok;
+  int displayed_ = 0;
+  bool closing_ = false;
+  bool paused_by_minimise_ = false;
+  Uint64 last_ = 0;
+};
+
 }  // namespace
 
 std::optional<int> run_game_window(const app::RunOptions& options, const GameWindowOptions& window_options,
                                    std::string& error) {
-  // A script that cannot be read fails before a window opens or the profile
-  // is touched.
-  std::unique_ptr<ScriptFeed> script;
-  if (options.script) {
-    script = ScriptFeed::open(*options.script, options.strict, error);
-    if (!script) {
-      std::cerr << "longshot: " << error << "\n";
-      return app::exit_failed;
-    }
-  }
   std::optional<Window> window = Window::open({}, error);
   if (!window) return std::nullopt;
   std::optional<Renderer> renderer = Renderer::create(error);
@@ -85,167 +416,10 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   }
   // The world as the headless runner makes it, but with a window: full-screen
   // ads wait for the player's close button.
-  std::unique_ptr<engine::World> world_owner = app::make_world(options, false, std::cerr);
-  if (!world_owner) return app::exit_failed;
-  engine::World& world = *world_owner;
-
-  ImGuiSession imgui(*window);
-  std::string font_file;
-  std::vector<std::string> font_problems;
-  ImFont* ui_font = load_ui_font(content::data_dir() / "front" / "fonts.txt", font_file, font_problems);
-  for (const std::string& problem : font_problems) world.log().warning("Window: font " + problem);
-  if (!ui_font) world.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
-
-  ConsoleWindow console(world);
-  SettingsOverlay settings_overlay;
-  InputDevices input;
-  // Read every frame: the settings panel and the console's `pref` change
-  // the store, and the window follows.
-  WindowSettings settings;
-  UiPointer pointer;
-  std::vector<std::string> palette_problems;
-  SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);
-  for (const std::string& problem : palette_problems) world.log().warning("Window: " + problem);
-  const UiPainter painter(ui_font, std::move(palette));
-  const AdOverlay ads(ui_font);
-  SoundOutput sound = SoundOutput::open(world, content::data_dir() / "sounds");
-  FrameClock clock(world.frame_dt(), window_options.max_steps_per_frame);
-
-  int exit_code = app::exit_ok;
-  int displayed = 0;
-  bool closing = false;
-  bool paused_by_minimise = false;
-  Uint64 last = SDL_GetPerformanceCounter();
-  while (!closing && !world.quit_requested()) {
-    const Uint64 frame_start = SDL_GetPerformanceCounter();
-    settings = WindowSettings::load(world.prefs());
-    settings.apply(world, input);
-    window->apply_display(settings.fullscreen, settings.width, settings.height, settings.vsync);
-    int window_w = 0, window_h = 0;
-    window->window_size(window_w, window_h);
-    const CanvasMapping mapping(static_cast<float>(window_w), static_cast<float>(window_h));
-    const ImGuiIO& io = ImGui::GetIO();
-
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      // The key that opens the console does not type itself into it.
-      if (!is_backquote_text(e)) ImGui_ImplSDL2_ProcessEvent(&e);
-      if (settings_overlay.handle(e, world)) continue;  // the key for a binding
-      if (e.type == SDL_QUIT) closing = true;
-      if (e.type == SDL_WINDOWEVENT) {
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: closing = true; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!world.app().focused()) world.set_focused(true);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            input.release_all(world);
-            if (world.app().focused()) world.set_focused(false);
-            break;
-          // Restoring resumes only a pause that minimising made: a shown
-          // full-screen ad keeps its own pause. Restoring from maximised
-          // says nothing.
-          case SDL_WINDOWEVENT_MINIMIZED:
-            if (!world.app().paused()) {
-              world.set_paused(true);
-              paused_by_minimise = true;
-            }
-            break;
-          case SDL_WINDOWEVENT_RESTORED:
-            if (paused_by_minimise && world.app().paused()) world.set_paused(false);
-            paused_by_minimise = false;
-            break;
-          default: break;
-        }
-      }
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKQUOTE && !e.key.repeat) {
-        console.toggle();
-        continue;
-      }
-      const bool keyboard_free = !(console.open() && io.WantCaptureKeyboard);
-      const bool mouse_free = !io.WantCaptureMouse;
-      input.handle(e, world, keyboard_free, mouse_free);
-      if (!mouse_free) continue;
-      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-        const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
-        if (!ads.click(world, mapping, x, y)) pointer.press(world, mapping.to_canvas(x, y));
-      } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-        pointer.release();
-      } else if (e.type == SDL_MOUSEMOTION) {
-        pointer.move(mapping.to_canvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-      }
-    }
-    if (closing) break;
-
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double real = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-    last = now;
-    // A screenshot run steps once a displayed frame, so frame N shows the
-    // same game state however fast the machine is.
-    const int steps = window_options.screenshot ? 1 : clock.advance(real);
-    for (int i = 0; i < steps && !world.quit_requested(); ++i) {
-      input.before_step(world);
-      world.step();
-      input.after_step(world);
-      if (window_options.frames && world.frame_count() >= static_cast<std::uint64_t>(*window_options.frames))
-        closing = true;
-    }
-    if (script && !script->done()) {
-      script->run_line(world, std::cout);
-      if (script->ends_run()) {
-        exit_code = script->exit_code();
-        closing = true;
-      }
-    }
-    if (world.quit_requested()) break;
-
-    // The console needs a free mouse whatever the game wants.
-    window->apply_cursor(world.app().cursor_locked && !console.open(),
-                         world.app().cursor_visible || console.open());
-    sound.update(world);
-    console.collect_log();
-
-    int pixels_w = 0, pixels_h = 0;
-    window->drawable_size(pixels_w, pixels_h);
-    renderer->draw(world, pixels_w, pixels_h);
-
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    std::optional<engine::Vector2> mouse;
-    if (!world.app().cursor_locked) {
-      int mx = 0, my = 0;
-      SDL_GetMouseState(&mx, &my);
-      if (SDL_GetMouseFocus() == window->handle())
-        mouse = mapping.to_canvas(static_cast<float>(mx), static_cast<float>(my));
-    }
-    ImDrawList& background = *ImGui::GetBackgroundDrawList();
-    painter.draw(world, mapping, background, mouse);
-    // Below the menu panel's sliders, clear of its Back button.
-    settings_overlay.draw(world, static_cast<float>(window_w) - SettingsOverlay::kWidth - 20,
-                          static_cast<float>(window_h) * 0.6f, static_cast<float>(window_h) * 0.4f - 20);
-    ads.draw(world, mapping, background);
-    console.draw();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-
-    ++displayed;
-    if (window_options.screenshot && displayed >= window_options.screenshot->frame) {
-      if (write_screenshot(window_options.screenshot->file, pixels_w, pixels_h, error)) {
-        world.log().info("Window: screenshot written to " + window_options.screenshot->file.string());
-      } else {
-        std::cerr << "longshot: " << error << "\n";
-        exit_code = app::exit_failed;
-      }
-      closing = true;
-    }
-    window->swap();
-    wait_for_frame_cap(frame_start, settings.min_frame_seconds());
-  }
-  // Closing the window is the player quitting: quit handlers run and the
-  // settings store is flushed.
-  world.quit();
-  return exit_code;
+  std::unique_ptr<engine::World> world = app::make_world(options, false, std::cerr);
+  if (!world) return app::exit_failed;
+  GameRun run(*window, *renderer, *world, window_options);
+  return run.run();
 }
 
 }  // namespace front

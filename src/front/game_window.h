@@ -17,6 +17,11 @@ struct GameWindowOptions {
   std::optional<int> frames;
   // World steps a displayed frame may catch up at most.
   int max_steps_per_frame = 4;
+  // A console script run in the window, one line a displayed frame; the
+  // world then moves only through the script's commands. "-" reads
+  // standard input.
+  std::optional<std::string> script;
+  bool strict = false;
 };
 
 // Runs until the window closes or the game quits; returns the exit code.

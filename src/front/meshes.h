@@ -14,6 +14,7 @@ namespace front {
 struct MeshVertex {
   engine::Vector3 position;
   engine::Vector3 normal;  // unit length
+  engine::Color color = engine::Color::white();  // times the material's colour
 };
 
 struct MeshData {

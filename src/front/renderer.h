@@ -1,13 +1,17 @@
 #pragma once
-// A small forward renderer: the sky colour, then every shown MeshRenderer as
-// its primitive in its material's main colour, lit by one directional light
-// (Lambert) and seen from the main camera. No textures yet.
-#include <array>
+// The 3D picture: the sky, every shown renderer as its primitive or named
+// model (soldiers posed from their animators), lit by the sun with a shadow
+// map and by up to eight point lights, patterned surfaces, fog, transparent
+// effects, particles, and on request the debug lines. What is drawn comes
+// from ScenePicture (scene_view.h); this class only talks to OpenGL.
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "front/meshes.h"
 #include "front/render_math.h"
+#include "front/scene_view.h"
 #include "platform/engine/math.h"
 
 namespace engine {
@@ -16,21 +20,21 @@ class World;
 
 namespace front {
 
-// What the renderer takes from the scene; split from the drawing so it can
-// be checked without a GPU.
-struct SceneLighting {
-  engine::Color sky{0.47f, 0.62f, 0.82f, 1};
-  engine::Vector3 light_direction{0.3f, -0.8f, 0.5f};  // where the light travels, unit length
-  engine::Color light_color = engine::Color::white();  // colour x intensity
-  engine::Color ambient{0.35f, 0.37f, 0.42f, 1};
+struct RenderStats {
+  int draw_calls = 0;
+  int meshes = 0;     // draw items
+  int soldiers = 0;
+  int lights = 0;
+  int particles = 0;
 };
-// The first shown directional light and the skybox's colour, or defaults.
-SceneLighting scene_lighting(engine::World& world);
 
 class Renderer {
  public:
-  // Compiles the shader and uploads the primitive meshes; needs a current
-  // OpenGL 3.3 context. Returns nothing and says why in `error` otherwise.
+  // Side of the sun's shadow map, in texels.
+  static constexpr int kShadowMapSize = 2048;
+
+  // Compiles the shaders and makes the shadow map; needs a current OpenGL
+  // 3.3 context. Returns nothing and says why in `error` otherwise.
   static std::optional<Renderer> create(std::string& error);
   Renderer(Renderer&& other) noexcept;
   Renderer& operator=(Renderer&&) = delete;
@@ -40,25 +44,64 @@ class Renderer {
   // Draws the world into the current framebuffer of this size (pixels).
   void draw(engine::World& world, int width, int height);
 
-  // Drawn in the last frame.
-  int drawn_meshes() const { return drawn_; }
+  // The share of the window's width and height the 3D picture is drawn at
+  // before it is stretched over the window (the UI always gets every
+  // pixel). 1 on a GPU; 0.75 on a software renderer, whose cost grows with
+  // the pixels shaded. LONGSHOT_RENDER_SCALE (0.25 to 1) overrides both.
+  float render_scale() const { return render_scale_; }
+  void set_render_scale(float scale);
+
+  // The colliders, navigation mesh and soldiers' paths over the picture.
+  void set_debug_view(bool on) { debug_ = on; }
+  bool debug_view() const { return debug_; }
+
+  // Draw items of the last frame.
+  int drawn_meshes() const { return stats_.meshes; }
+  const RenderStats& stats() const { return stats_; }
+  const ScenePicture& picture() const { return picture_; }
+  ScenePicture& picture() { return picture_; }
 
  private:
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int index_count = 0;
-    bool two_sided = false;
   };
-  static constexpr size_t kKinds = 7;  // every PrimitiveMesh
+  struct Program {
+    unsigned id = 0;
+    std::map<std::string, int, std::less<>> locations;
+    int at(const char* name);
+  };
 
   Renderer() = default;
   void release();
+  // The framebuffer the 3D picture goes to: the window's, or the smaller
+  // one a render scale below 1 needs (made or resized here).
+  unsigned target(int width, int height);
+  const GpuMesh& upload(const MeshData& mesh);
+  void draw_picture(const SceneView& view, int width, int height);
+  Mat4 light_view_projection(const SceneView& view) const;
+  void draw_shadows(const SceneView& view, const Mat4& light_vp);
+  void draw_sky(const SceneView& view, float aspect);
+  // The opaque items, then `between` (the sky), then the transparent ones.
+  void draw_items(const SceneView& view, const Mat4& view_projection, const Mat4& light_vp,
+                  const std::function<void()>& between);
+  void draw_item(const DrawItem& item);
+  void draw_particles(const SceneView& view, const Mat4& view_projection);
+  void draw_lines(const SceneView& view, const Mat4& view_projection);
 
-  unsigned program_ = 0;
-  int u_mvp_ = -1, u_model_ = -1, u_color_ = -1, u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1,
-      u_two_sided_ = -1;
-  std::array<GpuMesh, kKinds> meshes_{};
-  int drawn_ = 0;
+  Program lit_, depth_, sky_, particles_, lines_;
+  std::map<const MeshData*, GpuMesh> meshes_;
+  unsigned shadow_fbo_ = 0, shadow_texture_ = 0;
+  unsigned ground_texture_ = 0;
+  unsigned scaled_fbo_ = 0, scaled_color_ = 0, scaled_depth_ = 0;
+  int scaled_width_ = 0, scaled_height_ = 0;
+  unsigned target_fbo_ = 0;  // of the frame being drawn
+  float render_scale_ = 1;
+  unsigned empty_vao_ = 0;              // the sky's triangle has no vertex data
+  unsigned stream_vao_ = 0, stream_vbo_ = 0;  // particles and lines, refilled each frame
+  ScenePicture picture_;
+  RenderStats stats_;
+  bool debug_ = false;
 };
 
 }  // namespace front

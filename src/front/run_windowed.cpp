@@ -7,6 +7,7 @@
 #include "app/front_seam.h"
 #include "app/headless_runner.h"
 #include "front/game_window.h"
+#include "front/window_tools.h"
 
 namespace front {
 
@@ -19,7 +20,12 @@ int run_windowed(const app::RunOptions& options) {
     std::cerr << "longshot: " << error << "\n";
     return app::exit_failed;
   }
+  if (options.screenshot)
+    window_options.screenshot = ScreenshotRequest{*options.screenshot, 1, options.screenshot_after};
   window_options.frames = options.frames;
+  window_options.script = options.script;
+  window_options.strict = options.strict;
+  register_window_commands();
 
   if (const std::optional<int> code = run_game_window(options, window_options, error)) return *code;
   std::cerr << "longshot: " << error << "; running headless\n";

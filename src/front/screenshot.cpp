@@ -1,6 +1,6 @@
 #include "front/screenshot.h"
 
-#include <GL/gl.h>
+#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #pragma once
 // Screenshots of the window: LONGSHOT_SCREENSHOT=FILE writes the picture
 // as PNG after frame LONGSHOT_SCREENSHOT_FRAME (30 when unset) and then
-// quits the game.
+// quits the game; `--screenshot FILE --after SECONDS` does the same after
+// that much game time.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,8 @@ inline constexpr int kDefaultScreenshotFrame = 30;
 struct ScreenshotRequest {
   std::filesystem::path file;
   int frame = kDefaultScreenshotFrame;  // displayed frames, from 1
+  // When set, the picture waits for this much unscaled game time instead.
+  std::optional<double> after_seconds;
 };
 
 // Reads the request from the two values (as the environment holds them;

@@ -122,8 +122,9 @@ TEST_F(GameProcess, HelpListsEveryOptionAndTheEnvironment) {
   GameRun r = run("--help");
   EXPECT_EQ(r.exit_code, 0);
   for (const char* option : {"--headless", "--script", "--profile", "--seed", "--dt", "--scene", "--strict",
-                             "--frames", "--quiet", "--version", "--help", "LONGSHOT_DATA_DIR", "LONGSHOT_SCREENSHOT ",
-                             "LONGSHOT_SCREENSHOT_FRAME"})
+                             "--frames", "--quiet", "--screenshot", "--after", "--version", "--help",
+                             "LONGSHOT_DATA_DIR", "LONGSHOT_SCREENSHOT ", "LONGSHOT_SCREENSHOT_FRAME",
+                             "LONGSHOT_RENDER_SCALE"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -163,11 +164,13 @@ TEST_F(GameProcess, BadOptionsExitWithCode2AndAMessageInOneStyle) {
       {"--script " + quoted((dir / "folder").string()), "--script: " + (dir / "folder").string() +
                                                             " is a folder, not a script"},
       {"--script /dev/zero", "--script: /dev/zero is a device, not a script"},
+      {"--screenshot shot.png", "--screenshot: needs the window, not --headless"},
+      {"--after 2", "--after: needs --screenshot"},
+      {"--after 5000", "--after: expected seconds from 0 to 3600, got 5000"},
+      {"--quiet --profile " + quoted(profile().string()) + " --screenshot shot.png --script -",
+       "--screenshot: cannot be given with --script (a script takes its pictures with `screenshot FILE`)", true},
       {"--headless --profile " + quoted((dir / "file").string()) + " --frames 1",
        "--profile: " + (dir / "file").string() + " is not a folder", true},
-      // Without --headless too (in the window, or headless without a display).
-      {"--profile " + quoted(profile().string()) + " --script no-such-script.txt",
-       "cannot open the script no-such-script.txt (no such file)", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

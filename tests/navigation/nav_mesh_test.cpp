@@ -50,6 +50,18 @@ struct Level : ::testing::Test {
   }
 };
 
+// The debug view draws these: closed outlines on the floor, inside the level.
+TEST_F(Level, PolygonEdgesOutlineTheWalkableFloor) {
+  const std::vector<Vec3> edges = mesh->polygon_edges();
+  ASSERT_GE(edges.size(), static_cast<size_t>(mesh->polygon_count()) * 6);  // every polygon has 3 sides or more
+  ASSERT_EQ(edges.size() % 2, 0u);
+  for (const Vec3& p : edges) {
+    EXPECT_LE(std::abs(p.x), 20.01f);
+    EXPECT_LE(std::abs(p.z), 20.01f);
+    EXPECT_NEAR(p.y, 0, 0.5f);
+  }
+}
+
 TEST_F(Level, AgentWalksAroundTheWallToItsDestination) {
   Crowd crowd(*mesh);
   AgentId id = crowd.add({-10, 0, -5}, AgentParams{});

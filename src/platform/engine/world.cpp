@@ -1,6 +1,7 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "platform/engine/type_registry.h"
@@ -507,6 +508,18 @@ void World::set_frame_dt(float dt) {
 
 void World::step() { step(frame_dt_); }
 
+namespace {
+
+// Runs one step of a subsystem and adds its wall time to its cost.
+template <class F>
+void timed(Subsystem& s, F&& fn) {
+  const auto start = std::chrono::steady_clock::now();
+  fn();
+  s.step_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
 void World::step(float dt) {
   if (!(dt > 0)) dt = frame_dt_;
   ++time_.frame_count;
@@ -515,6 +528,7 @@ void World::step(float dt) {
   time_.delta_time = dt * time_.time_scale;
   time_.time += time_.delta_time;
   input_.begin_frame(time_.frame_count);
+  for (auto& s : subsystems_) s->step_seconds = 0;
 
   run_start_calls();
 
@@ -532,13 +546,14 @@ void World::step(float dt) {
     time_.fixed_time += fixed;
     for_each_running(Phase::fixed_update,
                      [&](Component* c) { guard(c, "on_fixed_update", [&] { c->on_fixed_update(); }); });
-    for (auto& s : subsystems_) s->on_fixed_step(fixed);
+    for (auto& s : subsystems_) timed(*s, [&] { s->on_fixed_step(fixed); });
     time_.delta_time = frame_delta;
     time_.in_fixed_step = false;
   }
   if (steps == 8) physics_accumulator_ = 0;
 
-  for (auto& s : subsystems_) guard(nullptr, "a subsystem's frame", [&] { s->on_frame(time_.delta_time); });
+  for (auto& s : subsystems_)
+    timed(*s, [&] { guard(nullptr, "a subsystem's frame", [&] { s->on_frame(time_.delta_time); }); });
   for_each_running(Phase::update, [&](Component* c) { guard(c, "on_update", [&] { c->on_update(); }); });
   scheduler_.run_due_invokes();
   scheduler_.run_due_routines();

@@ -62,6 +62,11 @@ class Subsystem {
   virtual void on_scene_loaded(Scene& /*scene*/) {}
   virtual void on_scene_unloading(Scene& /*scene*/) {}
   virtual void on_end_frame() {}
+
+  // Wall-clock seconds this subsystem's fixed and frame steps took in the
+  // last world step; the window's stats overlay shows it. Never part of any
+  // output a run repeats.
+  double step_seconds = 0;
 };
 
 enum class TriggerPhase { enter, stay, exit };

@@ -173,6 +173,26 @@ int NavMesh::polygon_count() const {
   return count;
 }
 
+std::vector<Vec3> NavMesh::polygon_edges() const {
+  std::vector<Vec3> out;
+  const dtNavMesh* m = impl_->mesh;
+  for (int i = 0; i < m->getMaxTiles(); ++i) {
+    const dtMeshTile* tile = m->getTile(i);
+    if (!tile || !tile->header) continue;
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const dtPoly& poly = tile->polys[p];
+      if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+      for (int v = 0; v < poly.vertCount; ++v) {
+        const float* a = &tile->verts[poly.verts[v] * 3];
+        const float* b = &tile->verts[poly.verts[(v + 1) % poly.vertCount] * 3];
+        out.push_back({a[0], a[1], a[2]});
+        out.push_back({b[0], b[1], b[2]});
+      }
+    }
+  }
+  return out;
+}
+
 bool NavMesh::nearest_point(Vec3 p, Vec3 half, Vec3* out, bool* over_poly) const {
   if (!physics::is_finite(p) || !physics::is_finite(half)) return false;
   float center[3] = {p.x, p.y, p.z}, ext[3] = {half.x, half.y, half.z}, nearest[3];

@@ -57,6 +57,9 @@ class NavMesh {
   const BakeSettings& settings() const;
   int polygon_count() const;
   int tile_count() const;
+  // Every polygon's outline as line segments, two points each (for the
+  // window's debug view).
+  std::vector<Vec3> polygon_edges() const;
 
   // The point of the mesh nearest to p within the box p +- half_extents.
   // *over_poly tells whether p lies above or below a polygon (not beside).

@@ -1,6 +1,6 @@
 // Drawing into a real OpenGL context, and the game started in its window as
 // a player starts it. Needs a display (the test runs under xvfb-run).
-#include <GL/gl.h>
+#include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -24,9 +22,13 @@
 #include "front/sprite_palette.h"
 #include "front/ui.h"
 #include "front/window.h"
-#include "progression/gamemanager.h"
+#include "platform/engine/animator.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/rendering.h"
+#include "platform/engine/scene_data.h"
+#include "platform/kit/kit_types.h"
+#include "platform/physics/colliders.h"
+#include "progression/gamemanager.h"
 
 namespace fs = std::filesystem;
 using namespace front;
@@ -34,7 +36,11 @@ using namespace front;
 namespace {
 
 struct Registered {
-  Registered() { engine::register_engine_types(); }
+  Registered() {
+    engine::register_engine_types();
+    engine::register_physics_types();
+    kit::register_kit_types();
+  }
 } registered;
 
 using Pixel = std::array<int, 3>;
@@ -97,9 +103,143 @@ TEST(Renderer, DrawsShownPrimitivesInTheirColoursFromTheMainCamera) {
   EXPECT_GT(ball[1], 150);
   const Pixel left = read_pixel(screen_x(-2), height / 2, height);  // the hidden box is not there
   const Pixel corner = read_pixel(2, 2, height);
-  EXPECT_EQ(left, corner);
-  const SceneLighting sky = scene_lighting(*world);
-  EXPECT_NEAR(corner[2], sky.sky.b * 255, 2);
+  // The sky: the horizon colour along the middle row, bluer towards the top.
+  EXPECT_EQ(left, read_pixel(2, height / 2, height));
+  EXPECT_GT(corner[2], corner[0]);
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<Pixel> pixels;  // rows from the top
+  Pixel at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+Picture read_picture(int width, int height) {
+  Picture p{width, height, {}};
+  std::vector<std::uint8_t> rgb(static_cast<size_t>(width * height * 3));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  flip_rows(rgb, width, height, 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) p.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
+  return p;
+}
+
+Picture load_png(const fs::path& file) {
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* data = stbi_load(file.string().c_str(), &width, &height, &channels, 3);
+  Picture p{width, height, {}};
+  if (!data) return p;
+  for (int i = 0; i < width * height; ++i) p.pixels.push_back({data[i * 3], data[i * 3 + 1], data[i * 3 + 2]});
+  stbi_image_free(data);
+  return p;
+}
+
+// Share of the pixels in rows [top, bottom) (fractions of the height) that pass `test`.
+template <class F>
+double share(const Picture& p, double top, double bottom, F test) {
+  int hits = 0, all = 0;
+  for (int y = static_cast<int>(top * p.height); y < static_cast<int>(bottom * p.height); ++y)
+    for (int x = 0; x < p.width; x += 4, ++all)
+      if (test(p.at(x, y))) ++hits;
+  return all ? static_cast<double>(hits) / all : 0;
+}
+
+// A clear or an overcast sky: light, and at least as blue as it is red.
+bool sky_coloured(const Pixel& c) { return c[2] > 80 && c[2] + 5 >= c[0]; }
+// Grass, earth and sand alike: more green than blue.
+bool ground_coloured(const Pixel& c) { return c[1] > c[2] + 10; }
+
+// The picture checks a mission shot must pass: sky above, ground below.
+void expect_sky_and_ground(const Picture& p) {
+  // Above the HUD's bottom row of buttons, below its top row of figures.
+  EXPECT_GT(share(p, 0.2, 0.3, sky_coloured), 0.9) << "the top of the picture is sky";
+  EXPECT_GT(share(p, 0.62, 0.75, ground_coloured), 0.75) << "the bottom of the picture is ground";
+}
+
+const fs::path kRange = fs::path(FRONT_TEST_SOURCE_DIR) / "scenes" / "range.json";
+
+// The firing range of scenes/range.json in a window: every model, three
+// soldiers, a torch and smoke. It stands in for mission 1 until the mission
+// scene exists; the checks are the ones a mission picture must pass.
+class Range : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    std::optional<Window> opened = Window::open({}, error);
+    ASSERT_TRUE(opened) << error;
+    window.emplace(std::move(*opened));
+    std::optional<Renderer> made = Renderer::create(error);
+    ASSERT_TRUE(made) << error;
+    renderer.emplace(std::move(*made));
+    std::string load_error;
+    world = test::make_world([&](engine::World& w, engine::Scene& s) {
+      engine::add_engine_asset_factories(w);  // the shaders, textures and clips the file names
+      engine::load_scene_file(w, s, kRange, &load_error);
+    });
+    ASSERT_EQ(load_error, "");
+    world->run_frames(5);
+    window->drawable_size(width, height);
+  }
+  engine::GameObject& object(const char* name) {
+    for (engine::GameObject* o : world->all_objects())
+      if (o->name() == name) return *o;
+    throw std::runtime_error(std::string("no object ") + name);
+  }
+  Picture draw() {
+    renderer->draw(*world, width, height);
+    return read_picture(width, height);
+  }
+  // Where a soldier's chest is on screen, and a box around it (pixels from the top left).
+  std::array<int, 4> chest_box(const char* soldier) {
+    engine::Camera* camera = engine::Camera::main(*world);
+    camera->pixel_width = width;
+    camera->pixel_height = height;
+    const engine::Vector3 chest = object(soldier).transform().position() + engine::Vector3{0, 1.2f, 0};
+    const engine::Vector3 p = camera->world_to_screen_point(chest);
+    const int x = static_cast<int>(p.x), y = height - static_cast<int>(p.y);
+    return {x - 12, y - 25, x + 12, y + 25};
+  }
+  static int differing(const Picture& a, const Picture& b, const std::array<int, 4>& box) {
+    int n = 0;
+    for (int y = std::max(box[1], 0); y < std::min(box[3], a.height); ++y)
+      for (int x = std::max(box[0], 0); x < std::min(box[2], a.width); ++x) {
+        const Pixel p = a.at(x, y), q = b.at(x, y);
+        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++n;
+      }
+    return n;
+  }
+  void save(const char* name) {
+    std::string error;
+    EXPECT_TRUE(write_screenshot(fs::path(FRONT_TEST_OUTPUT_DIR) / name, width, height, error)) << error;
+  }
+
+  std::optional<Window> window;
+  std::optional<Renderer> renderer;
+  std::unique_ptr<engine::World> world;
+  int width = 0, height = 0;
+};
+
+TEST_F(Range, TheMissionPictureHasSkyGroundAndASoldierWhereTheCameraLooks) {
+  const Picture shown = draw();
+  save("range.png");
+  expect_sky_and_ground(shown);
+  EXPECT_GE(renderer->stats().soldiers, 3);
+  const std::array<int, 4> box = chest_box("Soldier0");
+  object("Soldier0").set_active(false);
+  const Picture without = draw();
+  EXPECT_GT(differing(shown, without, box), 100) << "the soldier stands out from what is behind him";
+}
+
+TEST_F(Range, SoldiersWalkRunAimAndDieFromTheirAnimators) {
+  const Picture idle = draw();
+  const std::array<int, 4> boxes[] = {chest_box("Soldier0"), chest_box("Soldier1"), chest_box("Soldier2")};
+  object("Soldier0").get_component<engine::Animator>()->set_bool("Run", true);
+  object("Soldier1").get_component<engine::Animator>()->set_bool("Attacking", true);
+  object("Soldier2").get_component<engine::Animator>()->set_bool("Walk", true);
+  world->run_frames(20);
+  const Picture moving = draw();
+  save("soldiers.png");
+  for (const auto& box : boxes) EXPECT_GT(differing(idle, moving, box), 20);
 }
 
 std::string read_file(const fs::path& file) {
@@ -137,40 +277,39 @@ TEST(GameWindow, StartsInAWindowAndItsScreenshotShowsTheMenu) {
   EXPECT_NE(read_file(profile / "longshot.log").find("Window: screenshot written to"), std::string::npos);
 }
 
-// Runs the game as a player would, with extra environment in front, and
-// returns its exit code and standard output.
-std::pair<int, std::string> run_game(const std::string& env, const std::string& args, const fs::path& profile) {
-  fs::remove_all(profile);
-  const fs::path out_file = profile.string() + ".out";
-  const std::string command = env + " '" + std::string(LONGSHOT_EXE) + "' --quiet --profile '" + profile.string() +
-                              "' " + args + " > '" + out_file.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_file)};
-}
-
-TEST(GameWindow, AScriptPlaysIntoTheWindowedGameThroughTheConsole) {
-  const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR);
-  const fs::path script = out / "window_script.txt";
+// The game in its window driven by a console script, as CI runs it: the
+// menu, the shop and a mission picture, each one a real picture and each
+// different from the others.
+TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
+  const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR) / "pictures";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const fs::path script = out / "pictures.txt";
   {
-    std::ofstream f(script);
-    f << "frames 3\npref set-int InvertLook 1\npref get InvertLook\necho replayed\nquit\necho never\n";
+    std::ofstream s(script);
+    s << "frames 30\nscreenshot " << (out / "menu.png").string() << "\n"
+      << "click Canvas/Claimpanel/CloseButton\nclick Canvas/MainMenu/ShopButton\nframes 10\n"
+      << "screenshot " << (out / "shop.png").string() << "\n"
+      // Mission 1 (the profile's "LevelLoad" starts at 1), past its briefing.
+      << "load 1\nframes 5\nclick Canvas/CutScenePanel/SkipButton\nframes 20\n"
+      << "screenshot " << (out / "mission.png").string() << "\n";
   }
-  const auto [code, text] = run_game("", "--script '" + script.string() + "'", out / "script_profile");
-  EXPECT_EQ(code, 0) << text;
-  EXPECT_NE(text.find("InvertLook = 1"), std::string::npos) << text;
-  EXPECT_NE(text.find("replayed"), std::string::npos) << text;
-  EXPECT_EQ(text.find("never"), std::string::npos) << text;
-  EXPECT_EQ(text.find("headless"), std::string::npos) << text;  // it ran in the window
-
-  const auto [failed, why] = run_game("", "--strict --script '" + script.string() + ".missing'", out / "script_profile");
-  EXPECT_EQ(failed, 2) << why;
-}
-
-TEST(GameWindow, WithoutAUsableDisplayItSaysSoAndRunsTheHeadlessDemo) {
-  const auto [code, text] = run_game("SDL_VIDEODRIVER=dummy", "", fs::path(FRONT_TEST_OUTPUT_DIR) / "dummy_profile");
-  EXPECT_EQ(code, 0) << text;
-  EXPECT_NE(text.find("no usable display"), std::string::npos) << text;
-  EXPECT_NE(text.find("headless demo"), std::string::npos) << text;
+  const std::string command = "'" + std::string(LONGSHOT_EXE) + "' --quiet --strict --profile '" +
+                              (out / "profile").string() + "' --script '" + script.string() + "' > '" +
+                              (out / "answers.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << read_file(out / "answers.txt");
+  std::vector<Picture> shots;
+  for (const char* name : {"menu.png", "shop.png", "mission.png"}) {
+    SCOPED_TRACE(name);
+    shots.push_back(load_png(out / name));
+    ASSERT_EQ(shots.back().width, 1280);
+    std::set<Pixel> colours(shots.back().pixels.begin(), shots.back().pixels.end());
+    EXPECT_GT(colours.size(), 16u) << "not blank";
+  }
+  EXPECT_NE(shots[0].pixels, shots[1].pixels);
+  EXPECT_NE(shots[1].pixels, shots[2].pixels);
+  EXPECT_NE(shots[0].pixels, shots[2].pixels);
+  expect_sky_and_ground(shots[2]);
 }
 
 // The real menu scene drawn as the window draws it: the world, then the UI

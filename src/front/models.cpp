@@ -1,0 +1,245 @@
+#include "front/models.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "front/mesh_builder.h"
+
+namespace front {
+
+namespace {
+
+using engine::Color;
+using engine::Quaternion;
+using engine::Vector2;
+using engine::Vector3;
+
+// ---- palette ----------------------------------------------------------------
+
+constexpr Color kUniform{0.36f, 0.40f, 0.26f, 1};
+constexpr Color kUniformDark{0.27f, 0.30f, 0.20f, 1};
+constexpr Color kVest{0.30f, 0.27f, 0.20f, 1};
+constexpr Color kSkin{0.86f, 0.66f, 0.52f, 1};
+constexpr Color kHelmet{0.22f, 0.27f, 0.18f, 1};
+constexpr Color kBoot{0.14f, 0.12f, 0.10f, 1};
+constexpr Color kGunMetal{0.12f, 0.12f, 0.13f, 1};
+constexpr Color kGunWood{0.42f, 0.26f, 0.14f, 1};
+constexpr Color kConcrete{0.72f, 0.70f, 0.65f, 1};
+constexpr Color kRoof{0.45f, 0.25f, 0.20f, 1};
+constexpr Color kWindow{0.18f, 0.22f, 0.28f, 1};
+constexpr Color kWood{0.62f, 0.45f, 0.25f, 1};
+constexpr Color kWoodDark{0.42f, 0.29f, 0.15f, 1};
+constexpr Color kDrumRed{0.72f, 0.16f, 0.10f, 1};
+constexpr Color kDrumBand{0.85f, 0.75f, 0.25f, 1};
+constexpr Color kArmyGreen{0.33f, 0.38f, 0.24f, 1};
+constexpr Color kTread{0.20f, 0.20f, 0.20f, 1};
+constexpr Color kBark{0.36f, 0.25f, 0.16f, 1};
+constexpr Color kLeaves{0.22f, 0.42f, 0.18f, 1};
+constexpr Color kLeavesDark{0.16f, 0.33f, 0.14f, 1};
+constexpr Color kSand{0.70f, 0.62f, 0.45f, 1};
+
+ModelPart part(Bone bone, Vector3 pivot, MeshBuilder& b) { return {bone, pivot, b.take()}; }
+
+Model single(std::string name, MeshBuilder& b, Pattern pattern = Pattern::none) {
+  Model m{std::move(name), {}, pattern, {}, false};
+  m.parts.push_back(part(Bone::root, {}, b));
+  return m;
+}
+
+// ---- the soldier ------------------------------------------------------------
+
+// The rifle along +z, its grip at the origin.
+void rifle(MeshBuilder& b, Vector3 at, float length = 0.9f) {
+  b.box(at + Vector3{0, 0.02f, length * 0.25f}, {0.05f, 0.07f, length * 0.75f}, kGunMetal);       // receiver and barrel
+  b.box(at + Vector3{0, 0.0f, -length * 0.18f}, {0.055f, 0.1f, length * 0.28f}, kGunWood);        // stock
+  b.box(at + Vector3{0, -0.07f, length * 0.05f}, {0.04f, 0.1f, 0.05f}, kGunMetal);                // grip
+  b.box(at + Vector3{0, -0.08f, length * 0.2f}, {0.045f, 0.14f, 0.06f}, kGunMetal);               // magazine
+  b.box(at + Vector3{0, 0.08f, length * 0.18f}, {0.04f, 0.04f, 0.16f}, kGunMetal);                // scope
+}
+
+Model soldier() {
+  Model m{"soldier", {}, Pattern::none, {}, true};
+  MeshBuilder b;
+  for (int side : {-1, 1}) {
+    const float x = 0.12f * static_cast<float>(side);
+    b.box({x, 0.72f, 0}, {0.17f, 0.46f, 0.2f}, kUniform);       // thigh
+    b.box({x, 0.3f, 0}, {0.15f, 0.42f, 0.17f}, kUniformDark);   // shin
+    b.box({x, 0.06f, 0.04f}, {0.16f, 0.12f, 0.28f}, kBoot);     // boot
+    m.parts.push_back(part(side < 0 ? Bone::leg_left : Bone::leg_right, {x, 0.95f, 0}, b));
+  }
+  b.box({0, 0.98f, 0}, {0.42f, 0.18f, 0.24f}, kUniformDark);  // hips
+  b.box({0, 1.25f, 0}, {0.48f, 0.42f, 0.26f}, kUniform);      // chest
+  b.box({0, 1.22f, 0.02f}, {0.5f, 0.3f, 0.28f}, kVest);       // vest
+  b.box({0, 1.22f, -0.16f}, {0.3f, 0.3f, 0.1f}, kVest);       // pack
+  m.parts.push_back(part(Bone::torso, {0, 0.95f, 0}, b));
+  b.box({0, 1.52f, 0}, {0.1f, 0.08f, 0.1f}, kSkin);                 // neck
+  b.box({0, 1.65f, 0.01f}, {0.2f, 0.22f, 0.22f}, kSkin);            // head
+  b.box({0, 1.66f, 0.12f}, {0.16f, 0.04f, 0.01f}, kBoot);           // eyes
+  b.cone({0, 1.72f, 0}, 0.17f, 0.12f, 0.1f, kHelmet, 8);            // helmet
+  b.cylinder({0, 1.845f, 0}, 0.12f, 0.05f, kHelmet, 8);
+  m.parts.push_back(part(Bone::head, {0, 1.5f, 0}, b));
+  for (int side : {-1, 1}) {
+    const float x = 0.31f * static_cast<float>(side);
+    b.box({x, 1.3f, 0}, {0.13f, 0.3f, 0.14f}, kUniform);     // upper arm
+    b.box({x, 1.05f, 0}, {0.12f, 0.26f, 0.13f}, kUniform);   // forearm
+    b.box({x, 0.88f, 0}, {0.09f, 0.09f, 0.1f}, kSkin);       // hand
+    m.parts.push_back(part(side < 0 ? Bone::arm_left : Bone::arm_right, {x, 1.43f, 0}, b));
+  }
+  rifle(b, {0.12f, 1.3f, 0.2f});
+  m.parts.push_back(part(Bone::weapon, {0.12f, 1.3f, 0.2f}, b));
+  return m;
+}
+
+// ---- buildings and cover ----------------------------------------------------
+
+Model building() {
+  // 8 x 5 x 6 m: walls, a door, windows, a flat roof with a parapet.
+  MeshBuilder b;
+  b.box({0, 2.25f, 0}, {8, 4.5f, 6}, kConcrete);
+  b.box({0, 4.6f, 0}, {8.3f, 0.2f, 6.3f}, kRoof);
+  for (float x : {-3.0f, 3.0f}) b.box({x, 4.9f, 0}, {0.2f, 0.4f, 6.3f}, kRoof);
+  b.box({0, 1.1f, 3.01f}, {1.2f, 2.2f, 0.05f}, kWoodDark);  // door
+  for (float x : {-2.6f, 2.6f})
+    for (float z : {-3.01f, 3.01f}) b.box({x, 2.8f, z}, {1.2f, 1.0f, 0.05f}, kWindow);
+  for (float z : {-1.4f, 1.4f})
+    for (float x : {-4.01f, 4.01f}) b.box({x, 2.8f, z}, {0.05f, 1.0f, 1.2f}, kWindow);
+  return single("building", b, Pattern::brick);
+}
+
+Model wall() {
+  MeshBuilder b;
+  b.box({0, 0, 0}, {1, 1, 1}, kConcrete);
+  b.box({0, 0.52f, 0}, {1.02f, 0.04f, 1.06f}, Color{0.6f, 0.58f, 0.54f, 1});  // coping
+  return single("wall", b, Pattern::brick);
+}
+
+Model cover() {
+  // Sandbags: three rows of rounded bags, staggered.
+  MeshBuilder b;
+  for (int row = 0; row < 3; ++row)
+    for (int i = 0; i < 4 - (row % 2); ++i) {
+      const float x = -0.75f + 0.5f * static_cast<float>(i) + (row % 2 ? 0.25f : 0.0f);
+      const Color c = (i + row) % 2 ? kSand : Color{0.64f, 0.56f, 0.40f, 1};
+      b.box({x, 0.15f + 0.28f * static_cast<float>(row), 0}, {0.48f, 0.26f, 0.5f}, c);
+    }
+  return single("cover", b);
+}
+
+Model crate() {
+  MeshBuilder b;
+  b.box({0, 0, 0}, {1, 1, 1}, kWood);
+  // Frame boards on every side.
+  for (float s : {-0.51f, 0.51f}) {
+    b.box({0, 0.45f, s}, {1.02f, 0.1f, 0.02f}, kWoodDark);
+    b.box({0, -0.45f, s}, {1.02f, 0.1f, 0.02f}, kWoodDark);
+    b.box({s, 0.45f, 0}, {0.02f, 0.1f, 1.02f}, kWoodDark);
+    b.box({s, -0.45f, 0}, {0.02f, 0.1f, 1.02f}, kWoodDark);
+    b.box({0.45f, 0, s}, {0.1f, 1.0f, 0.02f}, kWoodDark);
+    b.box({-0.45f, 0, s}, {0.1f, 1.0f, 0.02f}, kWoodDark);
+  }
+  return single("crate", b, Pattern::wood);
+}
+
+Model drum() {
+  MeshBuilder b;
+  b.cylinder({0, 0.45f, 0}, 0.3f, 0.9f, kDrumRed, 14);
+  for (float y : {0.2f, 0.7f}) b.cylinder({0, y, 0}, 0.31f, 0.05f, kDrumBand, 14);
+  b.cylinder({0.12f, 0.91f, 0}, 0.04f, 0.03f, kGunMetal, 6);  // cap
+  return single("drum", b);
+}
+
+// ---- the tracked vehicle ----------------------------------------------------
+
+Model tank() {
+  // Hull, turret and gun, 7 m long along +z; the tracks are their own
+  // objects ("track") so the vehicle can scroll them.
+  MeshBuilder b;
+  b.box({0, 1.0f, 0}, {2.6f, 0.8f, 6.4f}, kArmyGreen);
+  b.extrusion({{-1.3f, 0}, {1.3f, 0}, {1.3f, 0.3f}, {0.9f, 0.55f}, {-0.9f, 0.55f}, {-1.3f, 0.3f}}, 1.2f,
+              {0, 1.4f, 2.6f}, kArmyGreen);  // sloped glacis
+  b.box({0, 1.75f, -0.3f}, {2.0f, 0.7f, 2.8f}, Color{0.30f, 0.35f, 0.22f, 1});  // turret
+  b.cylinder({0, 2.15f, -0.6f}, 0.35f, 0.2f, kArmyGreen, 8);                    // hatch
+  b.set_transform(Mat4::translation({0, 1.8f, 1.1f}) * Mat4::rotation(Quaternion::euler(90, 0, 0)));
+  b.cylinder({0, 1.6f, 0}, 0.12f, 3.2f, kGunMetal, 8);  // the gun, along +z
+  b.set_transform(Mat4::identity());
+  return single("tank", b);
+}
+
+Model track() {
+  MeshBuilder b;
+  b.box({0, 0.45f, 0}, {0.6f, 0.9f, 6.6f}, kTread);
+  b.set_transform(Mat4::rotation(Quaternion::euler(0, 0, 90)));
+  for (int i = 0; i < 6; ++i) {
+    const float z = -2.6f + 1.04f * static_cast<float>(i);
+    b.cylinder({0.4f, 0.34f, z}, 0.36f, 0.64f, Color{0.28f, 0.30f, 0.22f, 1}, 10);  // road wheels
+  }
+  b.set_transform(Mat4::identity());
+  return single("track", b, Pattern::track);
+}
+
+// ---- nature ----------------------------------------------------------------
+
+Model tree() {
+  MeshBuilder b;
+  b.cone({0, 0, 0}, 0.25f, 0.16f, 3.0f, kBark, 7);
+  b.cone({0, 1.6f, 0}, 1.8f, 0, 2.4f, kLeavesDark, 8);
+  b.cone({0, 2.8f, 0}, 1.4f, 0, 2.2f, kLeaves, 8);
+  b.cone({0, 3.9f, 0}, 0.95f, 0, 1.9f, kLeaves, 8);
+  return single("tree", b);
+}
+
+Model ground() {
+  MeshBuilder b;
+  // White: the material gives the ground its colour (grass, sand, snow), the
+  // pattern its detail.
+  b.box({0, -0.05f, 0}, {1, 0.1f, 1}, Color::white());
+  return single("ground", b, Pattern::ground);
+}
+
+Model rifle_model() {
+  MeshBuilder b;
+  rifle(b, {0, 0, 0}, 1.0f);
+  return single("rifle", b);
+}
+
+// The box around every vertex in the rest pose: what gets fitted onto the
+// renderer's box.
+engine::Bounds rest_bounds(const Model& m) {
+  Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (const ModelPart& part : m.parts)
+    for (const MeshVertex& v : part.mesh.vertices) {
+      lo = engine::min(lo, v.position);
+      hi = engine::max(hi, v.position);
+    }
+  return engine::Bounds::from_min_max(lo, hi);
+}
+
+const std::map<std::string, Model, std::less<>>& library() {
+  static const std::map<std::string, Model, std::less<>> models = [] {
+    std::map<std::string, Model, std::less<>> out;
+    for (Model m : {soldier(), building(), wall(), cover(), crate(), drum(), tank(), track(), tree(), ground(),
+                    rifle_model()}) {
+      m.box = rest_bounds(m);
+      out.emplace(m.name, std::move(m));
+    }
+    return out;
+  }();
+  return models;
+}
+
+}  // namespace
+
+const Model* find_model(std::string_view name) {
+  const auto& models = library();
+  const auto it = models.find(name);
+  return it != models.end() ? &it->second : nullptr;
+}
+
+std::vector<std::string> model_names() {
+  std::vector<std::string> out;
+  for (const auto& [name, model] : library()) out.push_back(name);
+  return out;
+}
+
+}  // namespace front

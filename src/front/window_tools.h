@@ -1,0 +1,41 @@
+#pragma once
+// The window's own tools and keys: screenshots asked for by the console
+// (`screenshot FILE`) or the F12 key, `place FILE` (the objects of a scene
+// file put into the active scene, for looking at a piece of level), and
+// Escape as back: it clicks the front-most back button that is shown, and in
+// a mission with no panel up it pauses.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/engine/world.h"
+
+namespace front {
+
+// What the console asks of the window: pictures, taken at the end of the
+// displayed frame, and the overlays shown (F3 and F4 switch them too).
+class WindowRequests : public engine::Subsystem {
+ public:
+  explicit WindowRequests(engine::World&) {}
+  std::vector<std::filesystem::path> screenshots;
+  bool stats = false;  // the stats overlay
+  bool debug = false;  // colliders, navigation mesh and soldiers' paths
+};
+
+// Adds `screenshot FILE`, `overlay stats|debug on|off` and `place FILE` to
+// the console's commands. In a run without a window the first two answer
+// with an error.
+void register_window_commands();
+
+// The first free `screenshot-N.png` (N from 1) in `folder`.
+std::filesystem::path next_screenshot_file(const std::filesystem::path& folder);
+
+// Escape as back: clicks the front-most shown, interactable back button
+// (named BackButton, NoButton, CloseButton or ResumeButton, or bound to
+// BackLevel, BackSetting, NoExit, Close_claim or Resume). Failing that, in a
+// running mission (a GameController and a time scale above 0) it calls the
+// controller's Pause. Returns whether Escape was used, so the game does not
+// also see the key.
+bool escape_back(engine::World& world);
+
+}  // namespace front
