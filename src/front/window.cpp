@@ -1,17 +1,38 @@
 #include "front/window.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 namespace front {
+
+namespace {
+
+std::string current_video_driver() { return SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : ""; }
+bool is_fallback_driver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+}  // namespace
 
 std::optional<Window> Window::open(const WindowOptions& options, std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return std::nullopt;
   }
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (driver == "offscreen" || driver == "dummy") {
+  std::string driver = current_video_driver();
+  // A busy X server can refuse a connection for a moment, and SDL then falls
+  // back to a driver without a display: with a display named, try again
+  // shortly before giving up on it.
+  const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  for (int retry = 0; retry < 3 && display_named && is_fallback_driver(driver); ++retry) {
+    SDL_Quit();
+    SDL_Delay(250);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot start the video system: ") + SDL_GetError();
+      return std::nullopt;
+    }
+    driver = current_video_driver();
+  }
+  if (is_fallback_driver(driver)) {
     error = "no usable display (SDL's video driver is \"" + driver + "\")";
     SDL_Quit();
     return std::nullopt;
