@@ -16,6 +16,8 @@ PACKAGES=(
   libspdlog-dev libfmt-dev
   # window, renderer and UI (stb writes the screenshots)
   libsdl2-dev libimgui-dev libgl-dev libstb-dev libepoxy-dev
+  # window sound
+  libopenal-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   # fuzzers (clang's libFuzzer and sanitizer runtimes)

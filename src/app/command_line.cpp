@@ -53,6 +53,12 @@ constexpr ValueOption kScene{"--scene", "INDEX", "Build index of the scene to st
                              "a build index of 0 or more", "0"};
 constexpr ValueOption kFrames{"--frames", "N", "Run N frames without a script, then print a summary",
                               "a number of frames of 0 or more", nullptr};
+constexpr ValueOption kRecord{"--record", "FILE", "Record the session (seed, frame time, every frame's input) to FILE",
+                              "a file name", nullptr};
+constexpr ValueOption kReplay{"--replay", "FILE", "Play a recording back headless and print its state hashes",
+                              "a file name", nullptr};
+constexpr ValueOption kHashEvery{"--hash-every", "N", "Frames between the state hashes a recording keeps (0: end only)",
+                                 "a number of frames of 0 or more", "60"};
 constexpr ValueOption kBench{"--bench", "NAME", "Run a benchmark and print its figures (soldiers, fights)",
                              "soldiers or fights", nullptr};
 constexpr ValueOption kCount{"--count", "N", "The benchmark's size: soldiers, or fight trials per mission",
@@ -62,8 +68,8 @@ constexpr ValueOption kScreenshot{"--screenshot", "FILE", "In the window: write 
 constexpr ValueOption kAfter{"--after", "SECONDS",
                              "Seconds of unscaled game time before the --screenshot picture is taken",
                              "seconds from 0 to 3600", "0.5"};
-constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed,  &kDt,         &kScene,
-                                                &kFrames, &kBench,   &kCount, &kScreenshot, &kAfter};
+constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed,      &kDt,    &kScene, &kFrames, &kRecord,
+                                                &kReplay, &kHashEvery, &kBench, &kCount, &kScreenshot, &kAfter};
 
 std::string expected(const ValueOption& o, const std::string& got) {
   return std::string(o.name) + ": expected " + o.expected + ", got " + (got.empty() ? "nothing" : got);
@@ -121,6 +127,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   }
   cli.add_flag("--strict", options.strict, "Stop at the first failing console command, with exit code 2");
   cli.add_flag("--quiet", options.quiet, "Do not copy log lines to standard error");
+  cli.add_flag("--autoplay", options.autoplay, "The game plays its missions by itself from the current profile");
 
   auto fail = [&](const std::string& message) {
     err << "longshot: " << message << "\n";
@@ -209,6 +216,22 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
       return fail(std::string(kProfile.name) + ": " + *text + " is not a folder");
     options.profile_dir = *text;
   }
+  if (const std::string* text = value(kHashEvery); text && (!parse_whole(*text, options.hash_every) || options.hash_every < 0))
+    return fail(expected(kHashEvery, *text));
+  if (const std::string* text = value(kRecord)) {
+    if (text->empty()) return fail(expected(kRecord, *text));
+    options.record = *text;
+  }
+  if (const std::string* text = value(kReplay)) {
+    if (text->empty()) return fail(expected(kReplay, *text));
+    // A replay is its own run: it takes its input from the file.
+    if (options.script || options.frames || options.autoplay || options.record)
+      return fail("--replay: cannot be given with --script, --frames, --autoplay or --record");
+    options.replay = *text;
+    options.headless = true;
+  }
+  if (options.autoplay && (options.script || options.frames))
+    return fail("--autoplay: cannot be given with --script or --frames");
   return {options, exit_ok};
 }
 

@@ -18,6 +18,10 @@ struct RunOptions {
   bool strict = false;      // a failing console command ends the run
   std::optional<int> frames;  // run this many frames instead of a script
   bool quiet = false;         // keep log lines off standard error
+  std::optional<std::filesystem::path> record;  // write the session to this file
+  std::optional<std::filesystem::path> replay;  // play this recording back headless
+  int hash_every = 60;                          // frames between state hashes of a recording
+  bool autoplay = false;                        // the game plays itself
   std::optional<std::string> bench;  // run this benchmark instead of the game
   std::optional<int> count;          // the benchmark's one size
   // The window's picture after `screenshot_after` seconds of game time,

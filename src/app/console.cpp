@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "app/console_targets.h"
+#include "app/replay.h"
 #include "platform/engine/console_registry.h"
 #include "platform/engine/settings_store.h"
 #include "platform/engine/type_registry.h"
@@ -154,6 +155,7 @@ std::vector<std::string> Console::execute(std::string_view raw_line) {
     SplitLine split = split_words(line);
     if (!split.error.empty()) return error(split.error);
     const std::string& word = split.words.front().text;
+    if (Recorder* recorder = world_.subsystem<Recorder>()) recorder->console_line(line);
     for (const Command& c : commands())
       if (c.word == word) return (this->*c.run)(line, split.words);
     return module_command(split.words);

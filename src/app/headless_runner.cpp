@@ -6,7 +6,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/autoplay.h"
 #include "app/console.h"
+#include "app/replay.h"
 #include "content/content.h"
 #include "platform/engine/field_codec.h"
 #include "platform/engine/scene.h"
@@ -41,6 +43,9 @@ std::unique_ptr<engine::World> make_world(const RunOptions& options, bool headle
     err << "longshot: no scene with build index " << options.scene << "\n";
     return nullptr;
   }
+  // The recorder reads the profile before the start scene touches it.
+  if (options.record)
+    world->add_subsystem(std::make_unique<Recorder>(*world, *options.record, options.scene, options.hash_every));
   world->scenes().load_now(options.scene);
   // The start scene is the game: without it there is nothing to play.
   if (const engine::Scene* scene = world->active_scene(); scene && !scene->load_error().empty()) {
@@ -51,11 +56,12 @@ std::unique_ptr<engine::World> make_world(const RunOptions& options, bool headle
 }
 
 int run_headless(const RunOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  if (options.replay) return run_replay(options, out, err);
   // Which script runs is settled before the world exists, so a missing
   // file fails without touching the profile.
   std::filesystem::path script_file;
   if (options.script && *options.script != "-") script_file = *options.script;
-  else if (!options.script && !options.frames) {
+  else if (!options.script && !options.frames && !options.autoplay) {
     const std::filesystem::path demo = content::data_dir() / "scripts" / "demo.txt";
     if (std::filesystem::is_regular_file(demo)) script_file = demo;
   }
@@ -85,7 +91,9 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
 
   Console console(world);
   int code = exit_ok;
-  if (!script_file.empty()) {
+  if (options.autoplay) {
+    code = run_autoplay(world, console, out);
+  } else if (!script_file.empty()) {
     console.set_script_file(script_file);
     code = console.run_script(*file, out, options.strict);
   } else if (options.script) {
@@ -94,7 +102,7 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
     world.run_frames(options.frames.value_or(default_frames));
   }
   // Runs without a script of their own say where they ended.
-  if (!options.script) print_summary(world, out);
+  if (!options.script && !options.autoplay) print_summary(world, out);
 
   // The end of the run is the application's end: quit handlers run and
   // the settings store is flushed, as when a player closes the game.

@@ -18,10 +18,12 @@
 #include "front/hud.h"
 #include "front/input.h"
 #include "front/renderer.h"
+#include "front/settings_overlay.h"
 #include "front/sound_output.h"
 #include "front/ui.h"
 #include "front/ui_fonts.h"
 #include "front/window.h"
+#include "front/window_settings.h"
 #include "front/window_tools.h"
 #include "platform/engine/world.h"
 
@@ -50,6 +52,15 @@ class ImGuiSession {
   ImGuiSession(const ImGuiSession&) = delete;
   ImGuiSession& operator=(const ImGuiSession&) = delete;
 };
+
+// Without vsync nothing else holds the loop back: an idle menu would
+// draw as fast as the machine can.
+void wait_for_frame_cap(Uint64 frame_start, double min_seconds) {
+  if (min_seconds <= 0) return;
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+  if (spent < min_seconds) SDL_Delay(static_cast<Uint32>((min_seconds - spent) * 1000));
+}
 
 bool is_backquote_text(const SDL_Event& e) { return e.type == SDL_TEXTINPUT && std::strcmp(e.text.text, "`") == 0; }
 
@@ -106,12 +117,15 @@ class GameRun {
     if (!load_script()) return app::exit_failed;
     last_ = SDL_GetPerformanceCounter();
     while (!closing_ && !world_.quit_requested()) {
+      const Uint64 frame_start = SDL_GetPerformanceCounter();
+      apply_settings();
       pump_events();
       if (closing_) break;
       if (scripting_) run_script_line();
       else step_world();
       if (world_.quit_requested()) break;
       present();
+      wait_for_frame_cap(frame_start, settings_.min_frame_seconds());
     }
     // Closing the window is the player quitting: quit handlers run and the
     // settings store is flushed.
@@ -139,6 +153,7 @@ class GameRun {
     while (SDL_PollEvent(&e)) {
       // The key that opens the console does not type itself into it.
       if (!is_backquote_text(e)) ImGui_ImplSDL2_ProcessEvent(&e);
+      if (settings_overlay_.handle(e, world_)) continue;  // the key for a binding
       if (e.type == SDL_QUIT) closing_ = true;
       if (e.type == SDL_WINDOWEVENT) window_event(e.window.event);
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKQUOTE && !e.key.repeat) {
@@ -151,6 +166,14 @@ class GameRun {
       input_.handle(e, world_, keyboard_free, mouse_free);
       if (mouse_free) pointer_event(e, map);
     }
+  }
+
+  // Read every frame: the settings panel and the console's `pref` change
+  // the store, and the window follows.
+  void apply_settings() {
+    settings_ = WindowSettings::load(world_.prefs());
+    settings_.apply(world_, input_);
+    window_.apply_display(settings_.fullscreen, settings_.width, settings_.height, settings_.vsync);
   }
 
   void window_event(Uint8 event) {
@@ -301,6 +324,9 @@ class GameRun {
     ImDrawList& background = *ImGui::GetBackgroundDrawList();
     hud_->draw(world_, map, background);
     painter_->draw(world_, map, background, mouse_on_canvas(map));
+    // Below the menu panel's sliders, clear of its Back button.
+    settings_overlay_.draw(world_, map.window_width() - SettingsOverlay::kWidth - 20, map.window_height() * 0.6f,
+                           map.window_height() * 0.4f - 20);
     ads_->draw(world_, map, background);
     if (requests().stats) hud_->draw_stats(frame_stats(), background);
     console_.draw();
@@ -358,7 +384,9 @@ class GameRun {
   std::optional<UiPainter> painter_;
   std::optional<AdOverlay> ads_;
   std::optional<Hud> hud_;
-  SoundOutput sound_;
+  SoundOutput sound_ = SoundOutput::open(world_, content::data_dir() / "sounds");
+  WindowSettings settings_;
+  SettingsOverlay settings_overlay_;
   FrameClock clock_;
   FrameTimes frame_times_;
   app::Console script_console_{world_};

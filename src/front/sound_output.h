@@ -1,11 +1,14 @@
 #pragma once
-// Where the window's sound will come from: once a frame it reads the sounds
-// the mixer started since the last frame (the AudioMixer journal) and hands
-// each to play(). Nothing reaches a sound device yet; the OpenAL player
-// takes over play() and the voices' volumes.
+// The window's sound: once a frame it reads the sounds the mixer started
+// since the last frame (the AudioMixer journal) and hands each to a player,
+// and keeps the sound device (if one opened) in step with the mixer's voices.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "front/sound_device.h"
 
 #include "platform/engine/audio.h"
 
@@ -22,6 +25,11 @@ class SoundOutput {
   // `player` hears every new start, in order; none drops them.
   explicit SoundOutput(Player player = {}) : player_(std::move(player)) {}
 
+  // The window's output: the clips of `clip_folder` registered with the
+  // world and the default sound device opened; without a device the game
+  // runs silent after one log line.
+  static SoundOutput open(engine::World& world, const std::filesystem::path& clip_folder);
+
   // Reads the journal of the world's mixer (if it has one) and returns how
   // many new starts it handed on.
   size_t update(engine::World& world);
@@ -34,6 +42,7 @@ class SoundOutput {
 
  private:
   Player player_;
+  std::unique_ptr<SoundDevice> device_;
   std::uint64_t last_sequence_ = 0;
   std::uint64_t missed_ = 0;
 };

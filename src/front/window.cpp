@@ -1,14 +1,43 @@
 #include "front/window.h"
 
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace front {
+
+namespace {
+
+std::string current_video_driver() { return SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : ""; }
+bool is_fallback_driver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+}  // namespace
 
 std::optional<Window> Window::open(const WindowOptions& options, std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return std::nullopt;
   }
+  std::string driver = current_video_driver();
+  // A busy X server can refuse a connection for a moment, and SDL then falls
+  // back to a driver without a display: with a display named, try again
+  // shortly before giving up on it.
+  const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  for (int retry = 0; retry < 3 && display_named && is_fallback_driver(driver); ++retry) {
+    SDL_Quit();
+    SDL_Delay(250);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot start the video system: ") + SDL_GetError();
+      return std::nullopt;
+    }
+    driver = current_video_driver();
+  }
+  if (is_fallback_driver(driver)) {
+    error = "no usable display (SDL's video driver is \"" + driver + "\")";
+    SDL_Quit();
+    return std::nullopt;
+  }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without one, the keyboard and mouse still play
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -31,16 +60,22 @@ std::optional<Window> Window::open(const WindowOptions& options, std::string& er
     return std::nullopt;
   }
   SDL_GL_MakeCurrent(window, context);
-  // Adaptive vsync where the driver has it, else plain vsync.
-  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-  return Window(window, context);
+  Window opened(window, context);
+  opened.width_ = options.width;
+  opened.height_ = options.height;
+  opened.apply_display(false, options.width, options.height, true);
+  return opened;
 }
 
 Window::Window(Window&& other) noexcept
     : window_(std::exchange(other.window_, nullptr)),
       context_(std::exchange(other.context_, nullptr)),
       cursor_locked_(other.cursor_locked_),
-      cursor_visible_(other.cursor_visible_) {}
+      cursor_visible_(other.cursor_visible_),
+      fullscreen_(other.fullscreen_),
+      width_(other.width_),
+      height_(other.height_),
+      vsync_(other.vsync_) {}
 
 Window::~Window() {
   if (!window_) return;
@@ -62,6 +97,24 @@ void Window::apply_cursor(bool locked, bool visible) {
   if (visible != cursor_visible_) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     cursor_visible_ = visible;
+  }
+}
+
+void Window::apply_display(bool fullscreen, int width, int height, bool vsync) {
+  if (fullscreen != fullscreen_) {
+    SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullscreen_ = fullscreen;
+  }
+  if (!fullscreen && (width != width_ || height != height_)) {
+    SDL_SetWindowSize(window_, width, height);
+    width_ = width;
+    height_ = height;
+  }
+  if (static_cast<int>(vsync) != vsync_) {
+    // Adaptive vsync where the driver has it, else plain vsync.
+    if (!vsync) SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    vsync_ = vsync ? 1 : 0;
   }
 }
 

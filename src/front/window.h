@@ -16,7 +16,8 @@ struct WindowOptions {
 class Window {
  public:
   // Opens the window, or returns nothing and says why in `error` (no
-  // display, no OpenGL 3.3).
+  // display, no OpenGL 3.3). SDL's offscreen and dummy drivers count as no
+  // display: a window nobody can see is no use to a player.
   static std::optional<Window> open(const WindowOptions& options, std::string& error);
   Window(Window&& other) noexcept;
   Window& operator=(Window&&) = delete;
@@ -33,6 +34,9 @@ class Window {
   // Locks (relative mouse mode) or frees the mouse and shows or hides it;
   // only calls SDL when something changes.
   void apply_cursor(bool locked, bool visible);
+  // Desktop full screen or a window of `width` x `height` points, and vsync
+  // on or off; only calls SDL when something changes.
+  void apply_display(bool fullscreen, int width, int height, bool vsync);
   void swap();
 
  private:
@@ -41,6 +45,9 @@ class Window {
   SDL_GLContext context_ = nullptr;
   bool cursor_locked_ = false;
   bool cursor_visible_ = true;
+  bool fullscreen_ = false;
+  int width_ = 0, height_ = 0;
+  int vsync_ = -1;  // unknown until first applied
 };
 
 }  // namespace front

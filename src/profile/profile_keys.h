@@ -51,6 +51,29 @@ inline constexpr FloatKey sensitivity{"sensitivity", 0.0f};  // settings slider 
 inline constexpr FloatKey Sensitivity{"Sensitivity", 3.0f};
 inline constexpr FlagKey isttime{"isttime"};  // the player pressed the rate button
 
+// The desktop window's own settings. Key bindings hold a physical key
+// position (a USB keyboard usage code, as SDL's scancodes number them); 0
+// or a missing key means the default binding.
+inline constexpr IntKey KeyMoveForward{"KeyMoveForward", 0};
+inline constexpr IntKey KeyMoveBack{"KeyMoveBack", 0};
+inline constexpr IntKey KeyMoveLeft{"KeyMoveLeft", 0};
+inline constexpr IntKey KeyMoveRight{"KeyMoveRight", 0};
+inline constexpr IntKey KeySprint{"KeySprint", 0};
+inline constexpr IntKey KeyCrouch{"KeyCrouch", 0};
+inline constexpr IntKey KeyProne{"KeyProne", 0};
+inline constexpr IntKey KeyLeanLeft{"KeyLeanLeft", 0};
+inline constexpr IntKey KeyLeanRight{"KeyLeanRight", 0};
+inline constexpr IntKey KeyReload{"KeyReload", 0};
+inline constexpr IntKey KeyJump{"KeyJump", 0};
+inline constexpr IntKey InvertLook{"InvertLook", 0};         // 1 = moving the mouse up looks down
+inline constexpr FloatKey FieldOfView{"FieldOfView", 60.0f};  // vertical degrees of the player's view
+inline constexpr IntKey Fullscreen{"Fullscreen", 0};          // 1 = desktop full screen
+inline constexpr IntKey ResolutionWidth{"ResolutionWidth", 1280};
+inline constexpr IntKey ResolutionHeight{"ResolutionHeight", 720};
+inline constexpr IntKey VSync{"VSync", 1};                     // 1 = wait for the display
+inline constexpr IntKey FrameRateCap{"FrameRateCap", 60};      // frames a second without vsync; 0 = no cap
+inline constexpr IntKey GraphicsQuality{"GraphicsQuality", -1};  // a quality level; -1 = the engine's own
+
 // Values the settings start-up seeds while "music" is missing.
 inline constexpr float kSeedMusic = 0.5f;
 inline constexpr float kSeedSound = 1.0f;

@@ -22,6 +22,7 @@ class Collider;
 class Log;
 class SettingsStore;
 class Input;
+class StateHash;
 class Random;
 struct Time;
 struct ComponentBucket;
@@ -83,6 +84,11 @@ class Component {
   virtual void on_application_quit() {}
   virtual void on_disable() {}
   virtual void on_destroy() {}
+
+  // Adds what this component holds of the game's state to a state hash
+  // (replays compare these hashes). Components whose state the transforms
+  // and the profile do not show override it.
+  virtual void write_state(StateHash& /*hash*/) const {}
 
   // Shortcuts to the world's services.
   const Time& time() const { return *time_; }

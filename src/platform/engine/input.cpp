@@ -31,20 +31,26 @@ float Input::get_axis(std::string_view name) const {
 }
 
 void Input::press(std::string_view name) {
+  if (tap_) tap_(Change::press, name, 0);
   Button& b = buttons_[key(name)];
   if (!b.held) b.pressed_since_frame = true;
   b.held = true;
 }
 
 void Input::release(std::string_view name) {
+  if (tap_) tap_(Change::release, name, 0);
   Button& b = buttons_[key(name)];
   if (b.held) b.released_since_frame = true;
   b.held = false;
 }
 
-void Input::set_axis(std::string_view name, float value) { axes_[key(name)] = value; }
+void Input::set_axis(std::string_view name, float value) {
+  if (tap_) tap_(Change::axis, name, value);
+  axes_[key(name)] = value;
+}
 
 void Input::release_all() {
+  if (tap_) tap_(Change::release_all, {}, 0);
   for (auto& [name, b] : buttons_)
     if (b.held) {
       b.held = false;

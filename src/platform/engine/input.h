@@ -3,6 +3,7 @@
 // "Mouse X"). Headless runs and tests inject them; the window front end
 // feeds the same table from the keyboard and mouse.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ class Input {
   // since the last frame become this frame's down and up edges.
   void begin_frame(std::uint64_t frame);
 
+  // Sees every press, release, axis value and release_all as it is given
+  // (the recorder of play sessions). An empty name means release_all.
+  enum class Change { press, release, axis, release_all };
+  using Tap = std::function<void(Change change, std::string_view name, float value)>;
+  void set_tap(Tap tap) { tap_ = std::move(tap); }
+
  private:
   struct Button {
     bool held = false;
@@ -43,6 +50,7 @@ class Input {
   std::map<std::string, Button, std::less<>> buttons_;
   std::map<std::string, float, std::less<>> axes_;
   std::uint64_t frame_ = 0;
+  Tap tap_;
 };
 
 }  // namespace engine

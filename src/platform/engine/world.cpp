@@ -644,6 +644,7 @@ void World::set_focused(bool focused) {
 
 void World::quit() {
   if (app_.quit_requested_) return;
+  for (auto& s : subsystems_) s->on_quit();
   for_each_running(Phase::application_quit,
                    [&](Component* c) { guard(c, "on_application_quit", [&] { c->on_application_quit(); }); });
   app_.quit_requested_ = true;

@@ -62,6 +62,8 @@ class Subsystem {
   virtual void on_scene_loaded(Scene& /*scene*/) {}
   virtual void on_scene_unloading(Scene& /*scene*/) {}
   virtual void on_end_frame() {}
+  // The application is quitting, before any quit handler has run.
+  virtual void on_quit() {}
 
   // Wall-clock seconds this subsystem's fixed and frame steps took in the
   // last world step; the window's stats overlay shows it. Never part of any
