@@ -1,7 +1,8 @@
 #pragma once
 // A scripted player for tuning the soldiers: it walks towards the nearest
-// living soldier, looks at its chest and holds the fire button once it is
-// within `fire_range`, until it dies or the time is up. What it took is
+// living soldier, looks at its chest and fires (pulling the trigger on
+// alternate frames, reloading an empty clip) once it is within
+// `fire_range`, until it dies or the time is up. What it took is
 // what the soldiers made of it.
 #include <iosfwd>
 
