@@ -12,22 +12,14 @@
 #include "app/headless_runner.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class AutoplayTest : public ::testing::Test {
+class AutoplayTest : public test::TempFolderTest {
  protected:
-  fs::path dir;
-
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "longshot-autoplay-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   app::RunOptions options() const {
     app::RunOptions o;
     o.headless = true;

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,17 +34,8 @@ struct GameRun {
 };
 
 // A fresh profile folder for each test, so runs never see each other's store.
-class GameProcess : public ::testing::Test {
+class GameProcess : public test::TempFolderTest {
  protected:
-  fs::path dir;
-
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "longshot-runner-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   fs::path profile() const { return dir / "profile"; }
 
   // Runs the game with these arguments (already shell-quoted where needed)

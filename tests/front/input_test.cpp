@@ -8,6 +8,7 @@
 #include "engine/fixture.h"
 #include "front/input.h"
 #include "platform/engine/settings_store.h"
+#include "support/profile_on_disk.h"
 
 using namespace front;
 
@@ -186,21 +187,7 @@ TEST_F(InputFixture, AWheelNotchIsOnePressOfTheNextOrPreviousWeapon) {
 
 namespace {
 
-// A profile on disk that a test can close and open again, as a restart does.
-struct SavedProfile : ::testing::Test {
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("longshot_bindings_" + std::to_string(::getpid()) + ".db");
-  std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::open(file, {});
-  void restart() {
-    ASSERT_TRUE(store->save());
-    store.reset();
-    store = engine::SettingsStore::open(file, {});
-  }
-  void TearDown() override {
-    store.reset();
-    std::filesystem::remove(file);
-  }
-};
+using SavedProfile = test::ProfileOnDiskTest;
 
 TEST(Bindings, EachActionHasItsDefaultKeyByPosition) {
   const struct {

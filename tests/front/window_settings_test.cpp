@@ -11,25 +11,13 @@
 #include "platform/engine/rendering.h"
 #include "platform/engine/settings_store.h"
 #include "platform/kit/camera_control.h"
+#include "support/profile_on_disk.h"
 
 using namespace front;
 
 namespace {
 
-struct SettingsOnDisk : ::testing::Test {
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("longshot_window_settings_" + std::to_string(::getpid()) + ".db");
-  std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::open(file, {});
-  void restart() {
-    ASSERT_TRUE(store->save());
-    store.reset();
-    store = engine::SettingsStore::open(file, {});
-  }
-  void TearDown() override {
-    store.reset();
-    std::filesystem::remove(file);
-  }
-};
+using SettingsOnDisk = test::ProfileOnDiskTest;
 
 TEST_F(SettingsOnDisk, EverySettingSurvivesARestart) {
   const WindowSettings defaults = WindowSettings::load(*store);

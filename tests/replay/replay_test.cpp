@@ -14,6 +14,7 @@
 #include "app/console.h"
 #include "app/headless_runner.h"
 #include "app/replay.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -34,17 +35,8 @@ struct GameRun {
   std::string err;
 };
 
-class ReplayTest : public ::testing::Test {
+class ReplayTest : public test::TempFolderTest {
  protected:
-  fs::path dir;
-
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "longshot-replay-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   app::RunOptions options() const {
     app::RunOptions o;
     o.headless = true;
@@ -216,7 +208,9 @@ TEST(ReplayCommandLine, ARunHasOneSourceOfInput) {
         app::parse_command_line(static_cast<int>(argv.size()), argv.data(), out, err);
     if (!c.expected) {
       EXPECT_TRUE(parsed.options) << c.args.front() << ": " << err.str();
-      if (parsed.options && parsed.options->replay) EXPECT_TRUE(parsed.options->headless);
+      if (parsed.options && parsed.options->replay) {
+        EXPECT_TRUE(parsed.options->headless);
+      }
     } else {
       EXPECT_FALSE(parsed.options) << c.expected;
       EXPECT_NE(err.str().find(c.expected), std::string::npos) << err.str();
