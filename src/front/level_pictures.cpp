@@ -223,7 +223,12 @@ std::optional<SceneView> level_view(const std::filesystem::path& file, const Sky
 // ---- textures ---------------------------------------------------------------
 
 LevelPictures::~LevelPictures() {
-  if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  for (const auto& [level, texture] : textures_) glDeleteTextures(1, &texture);
+}
+
+unsigned LevelPictures::texture(std::string_view level) const {
+  const auto it = textures_.find(level);
+  return it != textures_.end() ? it->second : 0;
 }
 
 void LevelPictures::make(Renderer& renderer, UiPainter& painter, const SkyPalette& skies,
@@ -234,10 +239,10 @@ void LevelPictures::make(Renderer& renderer, UiPainter& painter, const SkyPalett
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  std::map<std::string, unsigned> drawn;  // level -> texture: cards that share a level share its picture
   for (const auto& [sprite, level] : painter.palette().level_pictures()) {
-    if (const auto it = drawn.find(level); it != drawn.end()) {
-      painter.set_picture(sprite, it->second);
+    // Cards that show the same level share its picture.
+    if (const unsigned made = texture(level)) {
+      painter.set_picture(sprite, made);
       continue;
     }
     std::string error;
@@ -260,8 +265,7 @@ void LevelPictures::make(Renderer& renderer, UiPainter& painter, const SkyPalett
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
       renderer.draw_view(*view, fbo, kWidth, kHeight);
-      textures_.push_back(texture);
-      drawn[level] = texture;
+      textures_[level] = texture;
       painter.set_picture(sprite, texture);
     } else {
       log.warning("Window: no picture of the level for the sprite " + sprite + ": the picture's framebuffer is incomplete");

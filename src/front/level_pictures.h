@@ -6,9 +6,10 @@
 // high behind its PlayerPosition. No world is built, so nothing of the game
 // runs and the game's state cannot change for a picture.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "front/scene_view.h"
 #include "front/sky_palette.h"
@@ -40,12 +41,15 @@ class LevelPictures {
 
   // Draws the level of every sprite of the painter's palette that names
   // one, and gives the painter the texture. A level that cannot be read is
-  // logged once and its cards keep their colour.
+  // logged, and its cards keep their colour.
   void make(Renderer& renderer, UiPainter& painter, const SkyPalette& skies, const std::filesystem::path& levels_dir,
             engine::Log& log);
+  // The texture of a level's picture (kWidth x kHeight, RGBA, bottom row
+  // first), or 0 when none was made.
+  unsigned texture(std::string_view level) const;
 
  private:
-  std::vector<unsigned> textures_;
+  std::map<std::string, unsigned, std::less<>> textures_;  // by level name
 };
 
 }  // namespace front
