@@ -1,6 +1,8 @@
 #include "front/sprite_palette.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -43,8 +45,12 @@ std::optional<std::string> read_look(const nlohmann::json& j, SpriteLook& out) {
       if (!value.is_string()) return "label: expected a string";
       out.label = value.get<std::string>();
     } else if (key == "icon") {
-      if (value != "lock") return "icon: expected \"lock\"";
-      out.icon = SpriteIcon::lock;
+      static constexpr std::pair<const char*, SpriteIcon> kIcons[] = {
+          {"lock", SpriteIcon::lock}, {"arrow_left", SpriteIcon::arrow_left}, {"arrow_right", SpriteIcon::arrow_right}};
+      const auto* found = std::find_if(std::begin(kIcons), std::end(kIcons),
+                                       [&](const auto& icon) { return value == icon.first; });
+      if (found == std::end(kIcons)) return "icon: expected lock, arrow_left or arrow_right";
+      out.icon = found->second;
     } else if (key == "level") {
       if (!value.is_string() || !is_level_name(value.get<std::string>()))
         return "level: expected a level name (letters, digits, '_' and '-')";

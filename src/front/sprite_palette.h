@@ -18,7 +18,8 @@
 
 namespace front {
 
-enum class SpriteIcon { none, lock };
+// Drawn over the image's rectangle, in the icon's own colour.
+enum class SpriteIcon { none, lock, arrow_left, arrow_right };
 
 struct SpriteLook {
   engine::Color color = engine::Color::white();

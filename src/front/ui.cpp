@@ -51,6 +51,19 @@ void draw_lock(const WindowRect& r, ImDrawList& list) {
   list.AddRectFilled({c.x - side * 0.035f, c.y + side * 0.02f}, {c.x + side * 0.035f, c.y + side * 0.22f}, hole);
 }
 
+// A pointer filling the rectangle: a shaft and a head, towards `direction` (-1 left, 1 right).
+void draw_arrow(const WindowRect& r, float direction, ImDrawList& list) {
+  const ImU32 amber = IM_COL32(255, 214, 51, 255), edge = IM_COL32(60, 40, 0, 200);
+  const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  const float half = r.width * 0.42f * direction, shaft = r.height * 0.16f, head = r.height * 0.42f;
+  const float neck = cx + half * 0.1f;
+  const ImVec2 points[7] = {{cx - half, cy - shaft}, {neck, cy - shaft}, {neck, cy - head}, {cx + half, cy},
+                            {neck, cy + head},       {neck, cy + shaft}, {cx - half, cy + shaft}};
+  list.AddConvexPolyFilled(points + 1, 5, amber);  // the head, then the shaft: the whole is not convex
+  list.AddRectFilled({std::min(cx - half, neck), cy - shaft}, {std::max(cx - half, neck), cy + shaft}, amber);
+  list.AddPolyline(points, 7, edge, ImDrawFlags_Closed, 1.5f);
+}
+
 void draw_slider(float t, const WindowRect& r, ImDrawList& list) {
   t = std::clamp(t, 0.0f, 1.0f);
   if (vertical(r)) {
@@ -154,7 +167,12 @@ void UiPainter::draw_image(const engine::Image& image, const WindowRect& rect, I
     if (shown.width > 0 && color.a > 0) list.AddRectFilled(top_left(shown), bottom_right(shown), to_imgui(color));
   }
   if (!look) return;
-  if (look->icon == SpriteIcon::lock) draw_lock(rect, list);
+  switch (look->icon) {
+    case SpriteIcon::none: break;
+    case SpriteIcon::lock: draw_lock(rect, list); break;
+    case SpriteIcon::arrow_left: draw_arrow(rect, -1, list); break;
+    case SpriteIcon::arrow_right: draw_arrow(rect, 1, list); break;
+  }
   if (!look->label.empty()) draw_label(look->label, rect, list);
 }
 

@@ -35,7 +35,7 @@ TEST(SpritePalette, ASpriteMayCarryALabelAnIconOrALevelAndBadOnesAreReported) {
   EXPECT_EQ(palette.level_pictures(), (std::vector<std::pair<std::string, std::string>>{
                                           {"card", "mission1"}, {"card_again", "mission1"}}));
   EXPECT_EQ(problems, (std::vector<std::string>{
-                          "sprites.json: sprites.bad_icon: icon: expected \"lock\"",
+                          "sprites.json: sprites.bad_icon: icon: expected lock, arrow_left or arrow_right",
                           "sprites.json: sprites.bad_key: colour: unknown key",
                           "sprites.json: sprites.bad_label: label: expected a string",
                           "sprites.json: sprites.bad_level: level: expected a level name (letters, digits, '_' and '-')",
