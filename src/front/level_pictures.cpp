@@ -80,7 +80,10 @@ const json* component(const json& object, std::string_view type) {
   return nullptr;
 }
 
-const json& fields_of(const json* c) { return c ? at(*c, "fields") : at(json(), ""); }
+const json& fields_of(const json* c) {
+  static const json kNone;
+  return c ? at(*c, "fields") : kNone;
+}
 
 // What one level file draws, gathered into a view.
 class LevelReader {

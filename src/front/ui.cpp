@@ -149,7 +149,8 @@ void UiPainter::draw(engine::World& world, const CanvasMapping& mapping, ImDrawL
 }
 
 void UiPainter::draw_image(const engine::Image& image, const WindowRect& rect, ImDrawList& list) const {
-  const std::string sprite = image.sprite ? image.sprite->name() : std::string();
+  static const std::string kNoSprite;
+  const std::string& sprite = image.sprite ? image.sprite->name() : kNoSprite;
   const SpriteLook* look = palette_.look(sprite);
   if (const auto picture = pictures_.find(sprite); picture != pictures_.end() && image.color.a > 0) {
     // Textures are stored bottom row first.
