@@ -126,6 +126,27 @@ Model cover() {
   return single("cover", b);
 }
 
+// Two shipping containers stacked, 6 m long along z: ribbed sides, doors
+// with locking bars at +z.
+Model containers() {
+  constexpr Color kColors[2] = {{0.62f, 0.22f, 0.14f, 1}, {0.18f, 0.34f, 0.55f, 1}};  // rust red, blue
+  constexpr float kLength = 6.06f, kWidth = 2.44f, kHeight = 2.59f;
+  MeshBuilder b;
+  for (int level = 0; level < 2; ++level) {
+    const float y = kHeight * (static_cast<float>(level) + 0.5f);
+    const Color c = kColors[level];
+    const Color rib{c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, 1};
+    b.box({0, y, 0}, {kWidth, kHeight - 0.04f, kLength}, c);
+    for (int i = 0; i < 12; ++i) {
+      const float z = -kLength / 2 + 0.35f + 0.48f * static_cast<float>(i);
+      for (float side : {-1.0f, 1.0f}) b.box({side * kWidth / 2, y, z}, {0.06f, kHeight - 0.2f, 0.18f}, rib);
+    }
+    for (float x : {-0.7f, -0.35f, 0.35f, 0.7f})
+      b.box({x, y, kLength / 2 + 0.03f}, {0.05f, kHeight - 0.3f, 0.05f}, kGunMetal);  // locking bars
+  }
+  return single("containers", b);
+}
+
 Model crate() {
   MeshBuilder b;
   b.box({0, 0, 0}, {1, 1, 1}, kWood);
@@ -294,8 +315,8 @@ engine::Bounds rest_bounds(const Model& m) {
 const std::map<std::string, Model, std::less<>>& library() {
   static const std::map<std::string, Model, std::less<>> models = [] {
     std::map<std::string, Model, std::less<>> out;
-    std::vector<Model> all{soldier(), building(), wall(), cover(), crate(), drum(), tank(), track(), tree(),
-                           ground(), rifle_model()};
+    std::vector<Model> all{soldier(), building(), wall(), cover(), crate(), containers(), drum(), tank(), track(),
+                           tree(), ground(), rifle_model()};
     for (const GunLook& gun : kShopGuns) all.push_back(shop_gun(gun));
     for (Model& m : all) {
       m.box = rest_bounds(m);
