@@ -24,10 +24,10 @@ using nlohmann::json;
 
 // Where the card's camera sits: behind and above the player's start,
 // looking down the way the player faces.
-constexpr float kCameraBack = 8;     // metres behind the start
+constexpr float kCameraBack = 8;  // metres behind the start
 constexpr float kCameraHeight = 24;  // metres above it
-constexpr float kLookAhead = 45;     // metres ahead of the start, where it looks
-constexpr float kFieldOfView = 55;   // degrees, vertical
+constexpr float kLookAhead = 45;  // metres ahead of the start, where it looks
+constexpr float kFieldOfView = 55;  // degrees, vertical
 
 // A key's value where it has the expected kind, the fallback otherwise: a
 // picture never refuses a file the game loads, nor throws on one it would not.
@@ -62,9 +62,7 @@ Color read_color(const json& j, Color fallback) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
 }
 
-Quaternion read_rotation(const json& object) {
-  return Quaternion::euler(read_vector(at(object, "rotation"), {}));
-}
+Quaternion read_rotation(const json& object) { return Quaternion::euler(read_vector(at(object, "rotation"), {})); }
 
 Mat4 local_matrix(const json& object) {
   return Mat4::trs(read_vector(at(object, "position"), {}), read_rotation(object),
@@ -120,8 +118,8 @@ class LevelReader {
  private:
   void add_renderer(const json& f, const Mat4& placed) {
     Color color = Color::white();
-    if (const auto list = f.find("materials"); list != f.end() && list->is_array() && !list->empty() &&
-                                               list->front().is_string())
+    if (const auto list = f.find("materials");
+        list != f.end() && list->is_array() && !list->empty() && list->front().is_string())
       if (const auto it = materials_.find(list->front().get<std::string>()); it != materials_.end()) color = it->second;
     const std::string mesh = text_at(f, "mesh", "box");
     if (mesh == "named") {
@@ -271,7 +269,8 @@ void LevelPictures::make(Renderer& renderer, UiPainter& painter, const SkyPalett
       textures_[level] = texture;
       painter.set_picture(sprite, texture);
     } else {
-      log.warning("Window: no picture of the level for the sprite " + sprite + ": the picture's framebuffer is incomplete");
+      log.warning("Window: no picture of the level for the sprite " + sprite +
+                  ": the picture's framebuffer is incomplete");
       glDeleteTextures(1, &texture);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -241,7 +241,6 @@ struct GunLook {
   Color furniture;      // stock and handguard
 };
 
-constexpr Color kPolymer{0.16f, 0.17f, 0.16f, 1};
 constexpr Color kTan{0.58f, 0.50f, 0.36f, 1};
 constexpr Color kOlive{0.30f, 0.34f, 0.22f, 1};
 constexpr Color kSteelGrey{0.30f, 0.31f, 0.33f, 1};
@@ -279,7 +278,6 @@ Model shop_gun(const GunLook& g) {
   along_z(b, {0, 0.04f, front});
   b.cylinder({0, g.barrel / 2, 0}, g.barrel_radius, g.barrel, kGunMetal, 8);          // barrel
   if (g.brake) b.cylinder({0, g.barrel - 0.03f, 0}, g.barrel_radius * 2.0f, 0.07f, kGunMetal, 8);
-  b.set_transform(Mat4::identity());
   // The stock in side view, thick at the butt.
   b.set_transform(Mat4::rotation(Quaternion::euler(0, 90, 0)));
   const float butt = -g.stock - 0.02f;
@@ -293,7 +291,8 @@ Model shop_gun(const GunLook& g) {
   else b.box({0, 0.09f, front + g.barrel - 0.03f}, {0.01f, 0.03f, 0.01f}, kGunMetal);  // front sight
   if (g.bipod)
     for (float side : {-1.0f, 1.0f}) {
-      b.set_transform(Mat4::translation({0, 0.0f, front + 0.16f}) * Mat4::rotation(Quaternion::euler(0, 0, 20 * side)));
+      const Quaternion splay = Quaternion::euler(0, 0, 20 * side);
+      b.set_transform(Mat4::translation({0, 0, front + 0.16f}) * Mat4::rotation(splay));
       b.box({0, -0.11f, 0}, {0.014f, 0.22f, 0.014f}, kGunMetal);
       b.set_transform(Mat4::identity());
     }

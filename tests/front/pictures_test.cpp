@@ -33,14 +33,15 @@ TEST(SpritePalette, ASpriteMayCarryALabelAnIconOrALevelAndBadOnesAreReported) {
   EXPECT_EQ(palette.tint("lock"), engine::Color::white());  // no colour given
   EXPECT_EQ(palette.look("plain")->label, "");
   EXPECT_EQ(palette.look("bad_icon"), nullptr);
-  EXPECT_EQ(palette.level_pictures(), (std::vector<std::pair<std::string, std::string>>{
-                                          {"card", "mission1"}, {"card_again", "mission1"}}));
-  EXPECT_EQ(problems, (std::vector<std::string>{
-                          "sprites.json: sprites.bad_icon: icon: expected lock, arrow_left or arrow_right",
-                          "sprites.json: sprites.bad_key: colour: unknown key",
-                          "sprites.json: sprites.bad_label: label: expected a string",
-                          "sprites.json: sprites.bad_level: level: expected a level name (letters, digits, '_' and '-')",
-                      }));
+  EXPECT_EQ(palette.level_pictures(),
+            (std::vector<std::pair<std::string, std::string>>{{"card", "mission1"}, {"card_again", "mission1"}}));
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{
+                "sprites.json: sprites.bad_icon: icon: expected lock, arrow_left or arrow_right",
+                "sprites.json: sprites.bad_key: colour: unknown key",
+                "sprites.json: sprites.bad_label: label: expected a string",
+                "sprites.json: sprites.bad_level: level: expected a level name (letters, digits, '_' and '-')",
+            }));
 }
 
 // A level file of a few objects, the way the missions' files are written.

@@ -29,9 +29,9 @@ TEST(LevelPictures, EachCardGetsItsLevelsPictureSkyAboveGroundBelowAndAMissingLe
   std::vector<std::string> problems;
   const fs::path data = content::data_dir();
   const SkyPalette skies = SkyPalette::load(data / "front" / "skies.json", problems);
-  UiPainter painter(nullptr, SpritePalette::parse(
-                                 R"({"sprites": {"card": {"level": "mission1"}, "lost": {"level": "mission99"}}})",
-                                 "sprites.json", problems));
+  UiPainter painter(
+      nullptr, SpritePalette::parse(R"({"sprites": {"card": {"level": "mission1"}, "lost": {"level": "mission99"}}})",
+                                    "sprites.json", problems));
   ASSERT_TRUE(problems.empty());
   engine::Log log;
   log.set_echo(false);
