@@ -153,8 +153,8 @@ class GameRun {
       if (console_key == ConsoleKey::Seen::typed_by_it) continue;
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (settings_overlay_.handle(e, world_)) continue;  // the key for a binding
-      if (e.type == SDL_QUIT) closing_ = true;
-      if (e.type == SDL_WINDOWEVENT) window_event(e.window.event);
+      if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) closing_ = true;
+      if (e.type == SDL_WINDOWEVENT) focus_.handle(e.window.event, world_, input_);
       if (console_key == ConsoleKey::Seen::toggle) {
         console_.toggle();
         continue;
@@ -176,33 +176,6 @@ class GameRun {
     if (settings_.vsync && !window_.vsync_in_effect() && !told_no_vsync_) {
       world_.log().info("Window: the display driver has no vsync; the frame-rate cap holds the frames instead");
       told_no_vsync_ = true;
-    }
-  }
-
-  void window_event(Uint8 event) {
-    switch (event) {
-      case SDL_WINDOWEVENT_CLOSE: closing_ = true; break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (!world_.app().focused()) world_.set_focused(true);
-        break;
-      case SDL_WINDOWEVENT_FOCUS_LOST:
-        input_.release_all(world_);
-        if (world_.app().focused()) world_.set_focused(false);
-        break;
-      // Restoring resumes only a pause that minimising made: a shown
-      // full-screen ad keeps its own pause. Restoring from maximised
-      // says nothing.
-      case SDL_WINDOWEVENT_MINIMIZED:
-        if (!world_.app().paused()) {
-          world_.set_paused(true);
-          paused_by_minimise_ = true;
-        }
-        break;
-      case SDL_WINDOWEVENT_RESTORED:
-        if (paused_by_minimise_ && world_.app().paused()) world_.set_paused(false);
-        paused_by_minimise_ = false;
-        break;
-      default: break;
     }
   }
 
@@ -384,6 +357,7 @@ class GameRun {
   ConsoleWindow console_;
   ConsoleKey console_key_;
   InputDevices input_;
+  WindowFocus focus_;
   UiPointer pointer_;
   std::optional<UiPainter> painter_;
   std::optional<AdOverlay> ads_;
@@ -403,7 +377,6 @@ class GameRun {
   int exit_code_ = app::exit_ok;
   int displayed_ = 0;
   bool closing_ = false;
-  bool paused_by_minimise_ = false;
   bool told_no_vsync_ = false;
   Uint64 last_ = 0;
 };
