@@ -237,19 +237,24 @@ TEST(ConsoleKey, TheKeyLeftOfOneTogglesTheConsoleOnEveryLayoutAndTypesNothing) {
     std::vector<Step> steps;
   } cases[] = {
       {"US: it types a backquote",
-       {{down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE), Seen::toggle}, {text("`"), Seen::typed_by_it},
-        {key(SDL_SCANCODE_GRAVE, false), Seen::other}, {down(SDL_SCANCODE_B, SDLK_b), Seen::other},
+       {{down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE), Seen::toggle},
+        {text("`"), Seen::typed_by_it},
+        {key(SDL_SCANCODE_GRAVE, false), Seen::other},
+        {down(SDL_SCANCODE_B, SDLK_b), Seen::other},
         {text("b"), Seen::other}}},
       {"French: it types a superscript two",
        {{down(SDL_SCANCODE_GRAVE, SDLK_UNKNOWN), Seen::toggle}, {text("\u00b2"), Seen::typed_by_it}}},
       {"German: a dead key that types nothing yet; the next key keeps its text",
-       {{down(SDL_SCANCODE_GRAVE, SDLK_CARET), Seen::toggle}, {down(SDL_SCANCODE_A, SDLK_a), Seen::other},
+       {{down(SDL_SCANCODE_GRAVE, SDLK_CARET), Seen::toggle},
+        {down(SDL_SCANCODE_A, SDLK_a), Seen::other},
         {text("a"), Seen::other}}},
       {"a backquote typed on another key opens nothing",
        {{down(SDL_SCANCODE_EQUALS, SDLK_BACKQUOTE), Seen::other}, {text("`"), Seen::other}}},
       {"held down: its repeats and their text do nothing",
-       {{down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE), Seen::toggle}, {text("`"), Seen::typed_by_it},
-        {down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, true), Seen::typed_by_it}, {text("`"), Seen::typed_by_it}}},
+       {{down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE), Seen::toggle},
+        {text("`"), Seen::typed_by_it},
+        {down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, true), Seen::typed_by_it},
+        {text("`"), Seen::typed_by_it}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);

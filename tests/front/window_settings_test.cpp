@@ -78,7 +78,9 @@ TEST_F(SettingsOnDisk, EachSettingChangesWhatItShouldAndSurvivesARestart) {
          EXPECT_EQ(a.world.service<engine::Graphics>().quality_level(), 1);
        }},
       {"key rebinding",
-       [](WindowSettings& s, engine::SettingsStore& store) { s.bindings.rebind(Action::reload, SDL_SCANCODE_F, store); },
+       [](WindowSettings& s, engine::SettingsStore& store) {
+         s.bindings.rebind(Action::reload, SDL_SCANCODE_F, store);
+       },
        [](const Applied& a) {
          EXPECT_EQ(a.back.bindings.key(Action::reload), SDL_SCANCODE_F);
          EXPECT_EQ(key_button(SDL_SCANCODE_F, a.input.bindings()), "Reload");
@@ -145,10 +147,10 @@ TEST(WindowSettings, TheFrameRateCapHoldsUnlessTheDisplayWaitsForVsync) {
     int cap;
     double seconds;
   } cases[] = {
-      {true, true, 60, 0},
-      {false, true, 60, 1.0 / 60},
-      {false, true, 30, 1.0 / 30},
-      {false, true, 0, 0},          // no cap
+      {true, true, 60, 0},  // the display holds the frames
+      {false, true, 60, 1.0 / 60},  // vsync off: the cap does
+      {false, true, 30, 1.0 / 30},  // another cap
+      {false, true, 0, 0},  // no cap
       {true, false, 60, 1.0 / 60},  // a driver without vsync: the cap holds instead
   };
   for (const auto& c : cases) {

@@ -306,12 +306,13 @@ TEST(GameWindow, AScriptPlaysIntoTheWindowedGameThroughTheConsole) {
   EXPECT_EQ(text.find("never"), std::string::npos) << text;
   EXPECT_EQ(text.find("headless"), std::string::npos) << text;  // it ran in the window
 
-  const auto [failed, why] = run_game("", "--strict --script '" + script.string() + ".missing'", out / "script_profile");
+  const auto [failed, why] =
+      run_game("", "--strict --script '" + script.string() + ".missing'", out / "script_profile");
   EXPECT_EQ(failed, 2) << why;
 }
 
-// SDL's dummy driver is what SDL falls back to without a display; with no
-// display named at all it picks it (or the offscreen one) by itself.
+// With no display named SDL falls back to its offscreen driver by itself;
+// SDL_VIDEODRIVER=dummy asks for the dummy one.
 TEST(GameWindow, WithoutAUsableDisplayItSaysSoAndRunsTheHeadlessDemo) {
   const struct {
     const char* how;
@@ -388,7 +389,6 @@ TEST(GameWindow, TheChosenWindowSizeAndFullScreenComeBackAfterARestart) {
       {"pref set-int ResolutionWidth 1024\npref set-int ResolutionHeight 576\npref set-int VSync 0\n", 1024, 576},
       {"pref set-int Fullscreen 1\n", 1280, 720},  // the whole virtual screen
   };
-  fs::remove_all(profile);
   int run = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefs);
