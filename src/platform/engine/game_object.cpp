@@ -82,20 +82,6 @@ void Transform::look_at(Vector3 target, Vector3 world_up) {
   set_rotation(Quaternion::look_rotation(dir, world_up));
 }
 
-void Transform::rotate(Vector3 euler, Space space) {
-  Quaternion q = Quaternion::euler(euler);
-  if (space == Space::self) set_local_rotation(local_rotation_ * q);
-  else set_rotation(q * rotation());
-}
-
-void Transform::rotate(Vector3 axis, float degrees, Space space) {
-  if (space == Space::self) {
-    set_local_rotation(local_rotation_ * Quaternion::angle_axis(degrees, axis));
-  } else {
-    set_rotation(Quaternion::angle_axis(degrees, axis) * rotation());
-  }
-}
-
 void Transform::translate(Vector3 offset, Space space) {
   if (space == Space::self) set_position(position() + transform_direction(offset));
   else set_position(position() + offset);

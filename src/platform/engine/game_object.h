@@ -73,8 +73,10 @@ class Transform {
   void look_at(Vector3 target, Vector3 world_up = Vector3::up());
   void look_at(const Transform& target, Vector3 world_up = Vector3::up()) { look_at(target.position(), world_up); }
   // Turns by euler angles (degrees) about the own axes or the world's.
-  void rotate(Vector3 euler, Space space = Space::self);
-  void rotate(Vector3 axis, float degrees, Space space = Space::self);
+  void rotate(Vector3 euler, Space space = Space::self) { turn(Quaternion::euler(euler), space); }
+  void rotate(Vector3 axis, float degrees, Space space = Space::self) {
+    turn(Quaternion::angle_axis(degrees, axis), space);
+  }
   void translate(Vector3 offset, Space space = Space::self);
 
   Vector3 transform_point(Vector3 local) const;
@@ -106,6 +108,12 @@ class Transform {
     if (world_valid_) invalidate();
   }
   void invalidate();
+  // Inline: called out of line, the turn's quaternion took a trip through
+  // the stack that stalled the per-frame turn of every spinning object.
+  void turn(Quaternion q, Space space) {
+    if (space == Space::self) set_local_rotation(local_rotation_ * q);
+    else set_rotation(q * rotation());
+  }
   void refresh() const;
   void tell_watchers() const;
 
