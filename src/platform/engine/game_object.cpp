@@ -9,20 +9,14 @@ namespace engine {
 // ---- Transform ----------------------------------------------------------
 
 // The same arithmetic as walking to the root on every call, done once.
-void Transform::refresh() const {
-  if (parent_) {
-    if (!parent_->world_valid_) parent_->refresh();
-    world_position_ = parent_->transform_point(local_position_);
-    world_rotation_ = (parent_->world_rotation_ * local_rotation_).normalized();
-  } else {
-    world_position_ = local_position_;
-    world_rotation_ = local_rotation_;
-  }
+void Transform::refresh_from_parent() const {
+  if (!parent_->world_valid_) parent_->refresh();
+  world_position_ = parent_->transform_point(local_position_);
+  world_rotation_ = (parent_->world_rotation_ * local_rotation_).normalized();
   world_valid_ = true;
 }
 
-void Transform::invalidate() {
-  world_valid_ = false;
+void Transform::tell_subtree() {
   tell_watchers();
   for (Transform* c : children_) c->changed();
 }
@@ -36,27 +30,6 @@ void Transform::watch(ObjectWatcher& w) {
 }
 
 void Transform::unwatch(ObjectWatcher& w) { std::erase(watchers_, &w); }
-
-Vector3 Transform::position() const {
-  if (!world_valid_) refresh();
-  return world_position_;
-}
-
-void Transform::set_position(Vector3 p) {
-  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-  changed();
-}
-
-Quaternion Transform::rotation() const {
-  if (!world_valid_) refresh();
-  return world_rotation_;
-}
-
-void Transform::set_rotation(Quaternion q) {
-  q = q.normalized();
-  local_rotation_ = parent_ ? (inverse(parent_->rotation()) * q).normalized() : q;
-  changed();
-}
 
 Vector3 Transform::lossy_scale() const {
   Vector3 s = local_scale_;
