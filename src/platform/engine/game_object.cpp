@@ -16,6 +16,12 @@ void Transform::refresh_from_parent() const {
   world_valid_ = true;
 }
 
+void Transform::set_rotation_below_parent(Quaternion q) {
+  q = q.normalized();
+  local_rotation_ = (inverse(parent_->rotation()) * q).normalized();
+  changed();
+}
+
 void Transform::tell_subtree() {
   tell_watchers();
   for (Transform* c : children_) c->changed();

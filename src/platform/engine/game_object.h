@@ -60,8 +60,8 @@ class Transform {
     return world_rotation_;
   }
   void set_rotation(Quaternion q) {
-    q = q.normalized();
-    local_rotation_ = parent_ ? (inverse(parent_->rotation()) * q).normalized() : q;
+    if (parent_) return set_rotation_below_parent(q);
+    local_rotation_ = q.normalized();
     changed();
   }
   Quaternion local_rotation() const { return local_rotation_; }
@@ -138,6 +138,7 @@ class Transform {
     world_valid_ = true;
   }
   void refresh_from_parent() const;
+  void set_rotation_below_parent(Quaternion q);
   void tell_watchers() const;
 
   // The local pose first and the world pose next to it: a turn touches one
