@@ -3,8 +3,9 @@
 // position and rotation once computed, until it or a parent changes.
 //
 // The per-frame calls of a transform (reading and setting the pose, turning)
-// are inline: called out of line, a returned or passed quaternion took a trip
-// through the stack that stalled on reading it back, about 25 ns a call.
+// are inline: called out of line, the quaternion handed back by the math
+// took a trip through the stack that stalled on reading it back, about 30 ns
+// a turn (docs/performance.md, "Engine frame cost").
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,7 +139,7 @@ class Transform {
     world_valid_ = true;
   }
   void refresh_from_parent() const;
-  void set_rotation_below_parent(Quaternion q);
+  void set_rotation_below_parent(Quaternion q);  // out of line: it keeps a root's in registers
   void tell_watchers() const;
 
   // The local pose first and the world pose next to it: a turn touches one
