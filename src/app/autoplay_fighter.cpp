@@ -25,6 +25,8 @@ constexpr float kDegrees = 57.2957795f;
 // Where a soldier is aimed at, in metres above its feet: chest first, then
 // head and hips for one half hidden behind low cover.
 constexpr float kAimHeights[] = {1.3f, 1.6f, 0.9f};
+// How far round an aim point must be in sight too (metres).
+constexpr float kShotMargin = 0.12f;
 // Farther than this the scope goes on (it also takes the spread away).
 constexpr float kZoomFrom = 6;
 // Hurt below this share of its health, the player backs away from a near
@@ -39,6 +41,8 @@ constexpr double kRetryWait = 0.75;
 // steps sideways for a while.
 constexpr float kStuckMetres = 0.6f;
 constexpr double kSidestepSeconds = 1.2;
+// Shots at one target before the player steps aside for another line.
+constexpr int kShotsBeforeMoving = 12;
 // Mission 1's drum is shot from beyond its blast.
 constexpr float kDrumSafeRange = 12;
 
@@ -99,6 +103,18 @@ bool AutoplayFighter::line_of_sight(Vector3 eye, Vector3 point, const Transform*
   return is_under(hit.transform, owner);
 }
 
+// A point is worth shooting at when the points round it are in sight too:
+// a line that grazes an edge is one a shot can miss.
+bool AutoplayFighter::clear_shot(Vector3 eye, Vector3 point, const Transform* owner) const {
+  if (!line_of_sight(eye, point, owner)) return false;
+  Vector3 side = Vector3::cross(Vector3::up(), point - eye);
+  side = side.sqr_length() > 0 ? side.normalized() * kShotMargin : Vector3::right() * kShotMargin;
+  const Vector3 up = Vector3::up() * kShotMargin;
+  for (const Vector3 offset : {up, up * -1, side, side * -1})
+    if (!line_of_sight(eye, point + offset, owner)) return false;
+  return true;
+}
+
 bool AutoplayFighter::crosshair_on(Vector3 eye, const Target& target) const {
   RaycastHit hit;
   if (!Physics::raycast(world_, eye, eyes_->forward(), hit, target.distance + 1)) return false;
@@ -121,7 +137,7 @@ AutoplayFighter::Target AutoplayFighter::soldier_target(Vector3 eye) {
     if (seen.found && d >= seen.distance) continue;
     for (float h : kAimHeights) {
       const Vector3 p = feet + Vector3::up() * h;
-      if (line_of_sight(eye, p, &t)) {
+      if (clear_shot(eye, p, &t)) {
         seen = {p, d, true, true};
         seen_owner = &t;
         break;
@@ -210,7 +226,6 @@ void AutoplayFighter::zoom(bool want) {
 void AutoplayFighter::reload(bool want) { tap(kit::controls::kReload, want); }
 
 void AutoplayFighter::frame() {
-  ++frame_;
   if (body_->hitPoints <= 1) {
     let_go();
     return;
@@ -218,12 +233,24 @@ void AutoplayFighter::frame() {
   if (world_.time().time < hold_until_) return;
   const Vector3 eye = eyes_->position();
   const Target target = choose_target(eye);
-  if (target.found) aim(eye, target.point);
-  else input_.set_axis(kit::controls::kMouseX, 0), input_.set_axis(kit::controls::kMouseY, 0);
+  if (target.found) {
+    aim(eye, target.point);
+  } else {
+    input_.set_axis(kit::controls::kMouseX, 0);
+    input_.set_axis(kit::controls::kMouseY, 0);
+  }
   walk(target);
 
   const kit::WeaponBehavior* gun = weapons_->CurrentWeaponBehavior();
   const bool loaded = gun && gun->bulletsLeft > 0 && !gun->reloading && !weapons_->switching;
+  // Shots that do not bring the target down go somewhere else: a step
+  // aside gives another line.
+  if (target_owner_ != shot_owner_) shot_owner_ = target_owner_, target_shots_ = 0;
+  if (target_shots_ >= kShotsBeforeMoving) {
+    target_shots_ = 0;
+    sidestep_until_ = world_.time().time + kSidestepSeconds;
+    sidestep_ = -sidestep_;
+  }
   trigger(target.visible && loaded && crosshair_on(eye, target));
   zoom(target.visible && loaded && target.distance > kZoomFrom);
   const bool empty = gun && gun->bulletsLeft == 0 && gun->ammo > 0;
@@ -236,6 +263,7 @@ void AutoplayFighter::after_frame() {
   last_health_ = body_->hitPoints;
   const int n = weapon_shots();
   shots_ += std::max(0, n - last_weapon_shots_);
+  target_shots_ += std::max(0, n - last_weapon_shots_);
   last_weapon_shots_ = n;
 }
 

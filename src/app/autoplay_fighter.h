@@ -56,6 +56,7 @@ class AutoplayFighter {
   Target soldier_target(engine::Vector3 eye);
   bool drum_target(engine::Vector3 eye, Target& target);
   bool line_of_sight(engine::Vector3 eye, engine::Vector3 point, const engine::Transform* owner) const;
+  bool clear_shot(engine::Vector3 eye, engine::Vector3 point, const engine::Transform* owner) const;
   bool crosshair_on(engine::Vector3 eye, const Target& target) const;
   void aim(engine::Vector3 eye, engine::Vector3 point);
   void walk(const Target& target);
@@ -74,6 +75,8 @@ class AutoplayFighter {
   kit::WeaponInventory* weapons_ = nullptr;
   const engine::Transform* target_owner_ = nullptr;
   bool target_is_drum_ = false;
+  const engine::Transform* shot_owner_ = nullptr;  // compared only: it may be gone
+  int target_shots_ = 0;                          // shots since the target was taken
 
   int shots_ = 0;
   int last_weapon_shots_ = 0;
@@ -88,7 +91,6 @@ class AutoplayFighter {
   double retreat_until_ = 0;
   float retreat_health_ = 0;  // share of the starting health
   double hold_until_ = 0;     // game time before which the player stands still
-  int frame_ = 0;
 };
 
 }  // namespace app
