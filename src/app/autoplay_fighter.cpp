@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "enemies/enemy_ai.h"
 #include "platform/engine/engine.h"
@@ -79,9 +80,8 @@ void AutoplayFighter::take_best_weapon(const std::vector<bool>& owned) {
   for (int i = count - 1; i >= 0; --i) {
     if (!owned[std::size_t(i)]) continue;
     if (i != weapons_->currentWeapon && i < int(kit::controls::kWeaponSlots.size())) {
-      input_.press(kit::controls::kWeaponSlots[std::size_t(i)]);
-      world_.step();
-      input_.release(kit::controls::kWeaponSlots[std::size_t(i)]);
+      weapon_key_ = kit::controls::kWeaponSlots[std::size_t(i)];
+      input_.press(weapon_key_);
     }
     return;
   }
@@ -226,6 +226,8 @@ void AutoplayFighter::zoom(bool want) {
 void AutoplayFighter::reload(bool want) { tap(kit::controls::kReload, want); }
 
 void AutoplayFighter::frame() {
+  // The weapon key has been seen down by a frame.
+  if (weapon_key_) input_.release(std::exchange(weapon_key_, nullptr));
   if (body_->hitPoints <= 1) {
     let_go();
     return;

@@ -34,7 +34,7 @@ class AutoplayFighter {
   bool ready() const { return body_ && eyes_ && weapons_; }
 
   // Picks the strongest of the owned weapons (by the inventory's order,
-  // which is the shop's) with its key.
+  // which is the shop's): its key goes down for the next frame.
   void take_best_weapon(const std::vector<bool>& owned);
   // Sets the controls for the coming frame; after_frame reads what it did.
   void frame();
@@ -75,6 +75,7 @@ class AutoplayFighter {
   kit::WeaponInventory* weapons_ = nullptr;
   const engine::Transform* target_owner_ = nullptr;
   bool target_is_drum_ = false;
+  const char* weapon_key_ = nullptr;  // held for one frame
   const engine::Transform* shot_owner_ = nullptr;  // compared only: it may be gone
   int target_shots_ = 0;                          // shots since the target was taken
 
