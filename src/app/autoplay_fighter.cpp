@@ -10,7 +10,6 @@
 #include "platform/kit/controls.h"
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/player_body.h"
-#include "platform/kit/player_walker.h"
 #include "platform/kit/weapon_behavior.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/physics/physics_world.h"
@@ -68,7 +67,6 @@ AutoplayFighter::AutoplayFighter(World& world, int mission, int retry)
   retreat_health_ = std::min(kRetreatHealth + kRetryCaution * float(retry), 0.9f);
   hold_until_ = world.time().time + kRetryWait * retry;
   body_ = world.find_component<kit::PlayerBody>();
-  if (body_) walker_ = body_->game_object().get_component<kit::PlayerWalker>();
   if (kit::MouseLook* look = world.find_component<kit::MouseLook>()) eyes_ = &look->transform();
   weapons_ = world.find_component<kit::WeaponInventory>();
   if (body_) last_health_ = start_health_ = body_->hitPoints;
@@ -182,8 +180,8 @@ AutoplayFighter::Target AutoplayFighter::choose_target(Vector3 eye) {
 void AutoplayFighter::aim(Vector3 eye, Vector3 point) {
   const Vector3 want = point - eye;
   const Vector3 have = eyes_->forward();
-  // The look turns by axis x sensitivity each frame.
-  const float gain = std::max(0.01f, kit::MouseLook::sensitivity);
+  // The look turns by axis x the profile's sensitivity each frame.
+  const float gain = std::max(0.01f, profile::read(world_.prefs(), profile::Sensitivity));
   input_.set_axis(kit::controls::kMouseX, wrap(yaw_of(want) - yaw_of(have)) / gain);
   input_.set_axis(kit::controls::kMouseY, (pitch_of(want) - pitch_of(have)) / gain);
 }
@@ -211,9 +209,11 @@ void AutoplayFighter::walk(const Target& target) {
   input_.set_axis(kit::controls::kHorizontal, now < sidestep_until_ ? sidestep_ : 0);
 }
 
+// Pressed on one frame and let go on the next, so a button that acts on
+// its press (a semi-automatic trigger, the scope) acts again.
 void AutoplayFighter::tap(const char* button, bool want) {
   if (want && !input_.get_button(button)) input_.press(button);
-  else input_.release(button);
+  else if (input_.get_button(button)) input_.release(button);
 }
 
 void AutoplayFighter::trigger(bool pull) { tap(kit::controls::kFire, pull); }

@@ -17,7 +17,6 @@ class World;
 
 namespace kit {
 class PlayerBody;
-class PlayerWalker;
 class WeaponBehavior;
 class WeaponInventory;
 }  // namespace kit
@@ -70,7 +69,6 @@ class AutoplayFighter {
   engine::Input& input_;
   int mission_;
   kit::PlayerBody* body_ = nullptr;
-  kit::PlayerWalker* walker_ = nullptr;
   engine::Transform* eyes_ = nullptr;
   kit::WeaponInventory* weapons_ = nullptr;
   const engine::Transform* target_owner_ = nullptr;
