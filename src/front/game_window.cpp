@@ -240,7 +240,7 @@ class GameRun {
     pump_events();
     if (closing_ || world_.quit_requested()) return false;
     present();
-    wait_for_frame_cap(last_, settings_.min_frame_seconds());
+    wait_for_frame_cap(last_, settings_.min_frame_seconds(window_.vsync_in_effect()));
     last_ = SDL_GetPerformanceCounter();
     return !closing_;
   }
