@@ -116,7 +116,10 @@ class GameRun {
   int run() {
     if (!load_script()) return app::exit_failed;
     last_ = SDL_GetPerformanceCounter();
-    while (!closing_ && !world_.quit_requested()) {
+    if (options_.autoplay)
+      exit_code_ = app::run_autoplay(world_, script_console_, std::cout, *options_.autoplay,
+                                     [this] { return show_autoplay_frame(); });
+    while (!options_.autoplay && !closing_ && !world_.quit_requested()) {
       const Uint64 frame_start = SDL_GetPerformanceCounter();
       apply_settings();
       pump_events();
@@ -230,6 +233,19 @@ class GameRun {
       input_.after_step(world_);
       if (options_.frames && world_.frame_count() >= static_cast<std::uint64_t>(*options_.frames)) closing_ = true;
     }
+  }
+
+  // After each step of the autoplay: the window's events and picture, so
+  // the run is seen as it plays; false once the window closes.
+  bool show_autoplay_frame() {
+    std::cout.flush();
+    apply_settings();
+    pump_events();
+    if (closing_ || world_.quit_requested()) return false;
+    present();
+    wait_for_frame_cap(last_, settings_.min_frame_seconds(window_.vsync_in_effect()));
+    last_ = SDL_GetPerformanceCounter();
+    return !closing_;
   }
 
   // One line of the script a displayed frame, so the window shows the run
@@ -398,7 +414,8 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   }
   // The world as the headless runner makes it, but with a window: full-screen
   // ads wait for the player's close button.
-  std::unique_ptr<engine::World> world = app::make_world(options, false, std::cerr);
+  // The autoplay closes no ad: there they close themselves, as headless.
+  std::unique_ptr<engine::World> world = app::make_world(options, options.autoplay, std::cerr);
   if (!world) return app::exit_failed;
   GameRun run(*window, *renderer, *world, window_options);
   return run.run();
