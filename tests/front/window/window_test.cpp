@@ -292,7 +292,10 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
       << "screenshot " << (out / "shop.png").string() << "\n"
       // Mission 1 (the profile's "LevelLoad" starts at 1), past its briefing.
       << "load 1\nframes 5\nclick Canvas/CutScenePanel/SkipButton\nframes 20\n"
-      << "screenshot " << (out / "mission.png").string() << "\n";
+      << "screenshot " << (out / "mission.png").string() << "\n"
+      // The frame times of the next four displayed frames.
+      << "frametimes clear\nframes 1\nframes 1\nframes 1\nframes 1\nframetimes " << (out / "times.txt").string()
+      << "\n";
   }
   const std::string command = "'" + std::string(LONGSHOT_EXE) + "' --quiet --strict --profile '" +
                               (out / "profile").string() + "' --script '" + script.string() + "' > '" +
@@ -310,6 +313,11 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
   EXPECT_NE(shots[1].pixels, shots[2].pixels);
   EXPECT_NE(shots[0].pixels, shots[2].pixels);
   expect_sky_and_ground(shots[2]);
+  std::ifstream times(out / "times.txt");
+  std::vector<double> ms;
+  for (double t = 0; times >> t;) ms.push_back(t);
+  EXPECT_EQ(ms.size(), 5u);  // the four frames after the one that cleared the record, and the one that wrote it
+  for (double t : ms) EXPECT_GT(t, 0);
 }
 
 // The real menu scene drawn as the window draws it: the world, then the UI
