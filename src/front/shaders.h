@@ -12,6 +12,7 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_view_projection;
 uniform mat4 u_model;
+uniform mat3 u_normal_matrix;  // the inverse transpose of u_model's 3 x 3, made once a draw
 uniform mat4 u_light_view_projection;
 out vec3 v_world;
 out vec3 v_local;
@@ -22,8 +23,7 @@ void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
   v_world = world.xyz;
   v_local = a_position;
-  // Scaled objects keep usable normals through the inverse transpose.
-  v_normal = mat3(transpose(inverse(u_model))) * a_normal;
+  v_normal = u_normal_matrix * a_normal;
   v_color = a_color;
   v_light_space = u_light_view_projection * world;
   gl_Position = u_view_projection * world;
