@@ -157,8 +157,12 @@ int Renderer::Program::at(const char* name) {
 
 std::optional<Renderer> Renderer::create(std::string& error) {
   Renderer r;
+  for (size_t i = 0; i < r.lit_.size(); ++i) {
+    const int pattern = static_cast<int>(i / 2);
+    r.lit_[i].id = link(shaders::kLitVertex, shaders::lit_fragment(pattern, i % 2 == 1).c_str(), error);
+    if (!r.lit_[i].id) return std::nullopt;  // r's destructor frees what was made
+  }
   const std::pair<Program*, std::pair<const char*, const char*>> programs[] = {
-      {&r.lit_, {shaders::kLitVertex, shaders::kLitFragment}},
       {&r.depth_, {shaders::kDepthVertex, shaders::kDepthFragment}},
       {&r.sky_, {shaders::kSkyVertex, shaders::kSkyFragment}},
       {&r.particles_, {shaders::kParticleVertex, shaders::kParticleFragment}},
@@ -254,7 +258,9 @@ void Renderer::release() {
     glDeleteBuffers(1, &mesh.ebo);
   }
   meshes_.clear();
-  for (Program* p : {&lit_, &depth_, &sky_, &particles_, &lines_})
+  for (Program& p : lit_)
+    if (p.id) glDeleteProgram(p.id);
+  for (Program* p : {&depth_, &sky_, &particles_, &lines_})
     if (p->id) glDeleteProgram(p->id);
   for (DepthMap* map : {&shadow_, &still_}) {
     if (map->fbo) glDeleteFramebuffers(1, &map->fbo);
@@ -474,16 +480,8 @@ void Renderer::draw_casters(const SceneView& view, const Mat4& light_vp, bool mo
 }
 
 Renderer::TexelRect Renderer::texel_rect(const DrawItem& item, const Mat4& light_vp) {
-  auto [it, added] = mesh_bounds_.try_emplace(item.mesh);
-  if (added && !item.mesh->vertices.empty()) {
-    Vector3 lo = item.mesh->vertices.front().position, hi = lo;
-    for (const MeshVertex& v : item.mesh->vertices) {
-      lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
-      hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
-    }
-    it->second = engine::Bounds::from_min_max(lo, hi);
-  }
-  const Vector3 lo = it->second.min(), hi = it->second.max();
+  const engine::Bounds& box = bounds_of(*item.mesh);
+  const Vector3 lo = box.min(), hi = box.max();
   const Mat4 to_map = light_vp * item.model;
   const float n = static_cast<float>(kShadowMapSize);
   float x0 = n, y0 = n, x1 = 0, y1 = 0;
@@ -532,26 +530,7 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
   // The world is left-handed and a few shapes are flat, so both sides are drawn.
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);  // blending reads every pixel back: only the transparent pass pays for it
-  glUseProgram(lit_.id);
   const SceneLighting& l = view.lighting;
-  glUniformMatrix4fv(lit_.at("u_view_projection"), 1, GL_FALSE, view_projection.data());
-  glUniformMatrix4fv(lit_.at("u_light_view_projection"), 1, GL_FALSE, light_vp.data());
-  set3(lit_.at("u_light_dir"), l.light_direction);
-  set3(lit_.at("u_light_color"), l.light_color);
-  set3(lit_.at("u_ambient"), l.ambient);
-  set3(lit_.at("u_sky_ambient"), Color::lerp(l.ambient, l.sky, 0.35f));
-  set3(lit_.at("u_eye"), view.eye);
-  set3(lit_.at("u_fog_color"), l.horizon);
-  glUniform1f(lit_.at("u_fog_density"), l.fog_density);
-  glUniform1i(lit_.at("u_shadows"), l.has_sun ? 1 : 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, shadow_.texture);
-  glUniform1i(lit_.at("u_shadow_map"), 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, ground_texture_);
-  glUniform1i(lit_.at("u_ground"), 1);
-  glActiveTexture(GL_TEXTURE0);
-
   const int count = static_cast<int>(std::min(view.lights.size(), static_cast<size_t>(shaders::kMaxPointLights)));
   std::vector<float> positions, colors, ranges;
   for (int i = 0; i < count; ++i) {
@@ -560,12 +539,35 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
     colors.insert(colors.end(), {p.color.r, p.color.g, p.color.b});
     ranges.push_back(p.range);
   }
-  glUniform1i(lit_.at("u_point_count"), count);
-  if (count > 0) {
-    glUniform3fv(lit_.at("u_point_position"), count, positions.data());
-    glUniform3fv(lit_.at("u_point_color"), count, colors.data());
-    glUniform1fv(lit_.at("u_point_range"), count, ranges.data());
+  for (size_t i = 0; i < lit_.size(); ++i) {
+    Program& lit = lit_[i];
+    glUseProgram(lit.id);
+    glUniformMatrix4fv(lit.at("u_view_projection"), 1, GL_FALSE, view_projection.data());
+    glUniformMatrix4fv(lit.at("u_light_view_projection"), 1, GL_FALSE, light_vp.data());
+    set3(lit.at("u_light_dir"), l.light_direction);
+    set3(lit.at("u_light_color"), l.light_color);
+    set3(lit.at("u_ambient"), l.ambient);
+    set3(lit.at("u_sky_ambient"), Color::lerp(l.ambient, l.sky, 0.35f));
+    set3(lit.at("u_eye"), view.eye);
+    set3(lit.at("u_fog_color"), l.horizon);
+    glUniform1f(lit.at("u_fog_density"), l.fog_density);
+    glUniform1i(lit.at("u_shadows"), l.has_sun ? 1 : 0);
+    glUniform1i(lit.at("u_shadow_map"), 0);
+    glUniform1i(lit.at("u_ground"), 1);
+    if (i % 2 == 0) continue;  // without the point lights
+    glUniform1i(lit.at("u_point_count"), count);
+    if (count > 0) {
+      glUniform3fv(lit.at("u_point_position"), count, positions.data());
+      glUniform3fv(lit.at("u_point_color"), count, colors.data());
+      glUniform1fv(lit.at("u_point_range"), count, ranges.data());
+    }
   }
+  current_ = 0;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadow_.texture);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, ground_texture_);
+  glActiveTexture(GL_TEXTURE0);
 
   // Opaque things near to far, the ground last, so hidden pixels are
   // rejected by depth before they are shaded.
@@ -577,9 +579,9 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
     if (ground_a != ground_b) return ground_b;
     return distance(a) < distance(b);
   });
-  for (const DrawItem* item : sorted) draw_item(*item);
+  for (const DrawItem* item : sorted) draw_item(*item, view);
   between();
-  glUseProgram(lit_.id);
+  current_ = 0;
   // Transparent things far to near, without writing depth.
   sorted.clear();
   for (const DrawItem& item : view.transparent) sorted.push_back(&item);
@@ -587,7 +589,7 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  for (const DrawItem* item : sorted) draw_item(*item);
+  for (const DrawItem* item : sorted) draw_item(*item, view);
   glDepthMask(GL_TRUE);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE1);
@@ -595,15 +597,48 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
   glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::draw_item(const DrawItem& item) {
+const engine::Bounds& Renderer::bounds_of(const MeshData& mesh) {
+  auto [it, added] = mesh_bounds_.try_emplace(&mesh);
+  if (added && !mesh.vertices.empty()) {
+    Vector3 lo = mesh.vertices.front().position, hi = lo;
+    for (const MeshVertex& v : mesh.vertices) {
+      lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+      hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+    }
+    it->second = engine::Bounds::from_min_max(lo, hi);
+  }
+  return it->second;
+}
+
+Renderer::Program& Renderer::lit_program(const DrawItem& item, const SceneView& view) {
+  const size_t pattern = static_cast<size_t>(item.pattern);
+  const engine::Bounds& box = bounds_of(*item.mesh);
+  const Vector3 centre = item.model.transform_point(box.center);
+  const Vector3 e = box.extents();
+  // Half the diagonal of the placed box, or more: its axes' lengths added.
+  const float radius = item.model.transform_direction({e.x, 0, 0}).length() +
+                       item.model.transform_direction({0, e.y, 0}).length() +
+                       item.model.transform_direction({0, 0, e.z}).length();
+  const size_t count = std::min(view.lights.size(), static_cast<size_t>(shaders::kMaxPointLights));
+  bool lit = false;
+  for (size_t i = 0; i < count && !lit; ++i)
+    lit = (view.lights[i].position - centre).length() < view.lights[i].range + radius;
+  return lit_[pattern * 2 + (lit ? 1 : 0)];
+}
+
+void Renderer::draw_item(const DrawItem& item, const SceneView& view) {
   const GpuMesh& mesh = upload(*item.mesh);
-  glUniformMatrix4fv(lit_.at("u_model"), 1, GL_FALSE, item.model.data());
-  glUniformMatrix3fv(lit_.at("u_normal_matrix"), 1, GL_FALSE, normal_matrix(item.model).data());
-  glUniform4f(lit_.at("u_color"), item.color.r, item.color.g, item.color.b, item.color.a);
-  glUniform1i(lit_.at("u_two_sided"), item.two_sided ? 1 : 0);
-  glUniform1i(lit_.at("u_pattern"), static_cast<int>(item.pattern));
-  glUniform2f(lit_.at("u_tex_offset"), item.tex_offset.x, item.tex_offset.y);
-  set3(lit_.at("u_emission"), item.emission);
+  Program& lit = lit_program(item, view);
+  if (lit.id != current_) {
+    glUseProgram(lit.id);
+    current_ = lit.id;
+  }
+  glUniformMatrix4fv(lit.at("u_model"), 1, GL_FALSE, item.model.data());
+  glUniformMatrix3fv(lit.at("u_normal_matrix"), 1, GL_FALSE, normal_matrix(item.model).data());
+  glUniform4f(lit.at("u_color"), item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform1i(lit.at("u_two_sided"), item.two_sided ? 1 : 0);
+  glUniform2f(lit.at("u_tex_offset"), item.tex_offset.x, item.tex_offset.y);
+  set3(lit.at("u_emission"), item.emission);
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
   ++stats_.draw_calls;

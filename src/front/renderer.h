@@ -4,6 +4,7 @@
 // map and by up to eight point lights, patterned surfaces, fog, transparent
 // effects, particles, and on request the debug lines. What is drawn comes
 // from ScenePicture (scene_view.h); this class only talks to OpenGL.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "front/meshes.h"
 #include "front/render_math.h"
 #include "front/scene_view.h"
+#include "front/shaders.h"
 #include "platform/engine/math.h"
 
 namespace engine {
@@ -108,11 +110,17 @@ class Renderer {
   // The opaque items, then `between` (the sky), then the transparent ones.
   void draw_items(const SceneView& view, const Mat4& view_projection, const Mat4& light_vp,
                   const std::function<void()>& between);
-  void draw_item(const DrawItem& item);
+  // The lit program for the item: its pattern, and the point lights when
+  // one of them reaches it.
+  Program& lit_program(const DrawItem& item, const SceneView& view);
+  void draw_item(const DrawItem& item, const SceneView& view);
+  const engine::Bounds& bounds_of(const MeshData& mesh);
   void draw_particles(const SceneView& view, const Mat4& view_projection);
   void draw_lines(const SceneView& view, const Mat4& view_projection);
 
-  Program lit_, depth_, sky_, particles_, lines_;
+  std::array<Program, 2 * shaders::kLitPatterns> lit_;  // pattern x 2 + point lights
+  Program depth_, sky_, particles_, lines_;
+  unsigned current_ = 0;  // the program in use while the items are drawn
   std::map<const MeshData*, GpuMesh> meshes_;
   std::map<const MeshData*, engine::Bounds> mesh_bounds_;
   // The sun's shadow map, in two layers: `still_` holds the casters that
