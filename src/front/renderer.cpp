@@ -98,6 +98,22 @@ std::uint64_t mix(std::uint64_t h, const void* data, size_t size) {
   return h;
 }
 
+// The six planes (a, b, c, d; inside where ax + by + cz + d >= 0, with
+// (a, b, c) of unit length) of a view-projection's frustum.
+std::array<std::array<float, 4>, 6> frustum_planes(const Mat4& vp) {
+  std::array<std::array<float, 4>, 6> out{};
+  for (int i = 0; i < 6; ++i) {
+    const int row = i / 2;
+    const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+    for (int c = 0; c < 4; ++c) out[static_cast<size_t>(i)][static_cast<size_t>(c)] = vp.at(3, c) + sign * vp.at(row, c);
+    auto& p = out[static_cast<size_t>(i)];
+    const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    if (length > 0)
+      for (float& v : p) v /= length;
+  }
+  return out;
+}
+
 bool casts_shadow(const DrawItem& item) { return item.casts_shadow && !item.two_sided; }
 
 // A depth texture of the shadow map's size that compares with a linear filter.
@@ -572,8 +588,17 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
   // Opaque things near to far, the ground last, so hidden pixels are
   // rejected by depth before they are shaded.
   const auto distance = [&](const DrawItem* i) { return (i->model.transform_point({}) - view.eye).sqr_length(); };
+  // Only what may be in view: the rest would cost its vertices for nothing.
+  const std::array<std::array<float, 4>, 6> planes = frustum_planes(view_projection);
+  const auto in_view = [&](const DrawItem& item) {
+    const Sphere s = sphere_of(item);
+    for (const auto& p : planes)
+      if (p[0] * s.centre.x + p[1] * s.centre.y + p[2] * s.centre.z + p[3] < -s.radius) return false;
+    return true;
+  };
   std::vector<const DrawItem*> sorted;
-  for (const DrawItem& item : view.opaque) sorted.push_back(&item);
+  for (const DrawItem& item : view.opaque)
+    if (in_view(item)) sorted.push_back(&item);
   std::stable_sort(sorted.begin(), sorted.end(), [&](const DrawItem* a, const DrawItem* b) {
     const bool ground_a = a->pattern == Pattern::ground, ground_b = b->pattern == Pattern::ground;
     if (ground_a != ground_b) return ground_b;
@@ -584,7 +609,8 @@ void Renderer::draw_items(const SceneView& view, const Mat4& view_projection, co
   current_ = 0;
   // Transparent things far to near, without writing depth.
   sorted.clear();
-  for (const DrawItem& item : view.transparent) sorted.push_back(&item);
+  for (const DrawItem& item : view.transparent)
+    if (in_view(item)) sorted.push_back(&item);
   std::stable_sort(sorted.begin(), sorted.end(), [&](auto* a, auto* b) { return distance(a) > distance(b); });
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
@@ -610,19 +636,24 @@ const engine::Bounds& Renderer::bounds_of(const MeshData& mesh) {
   return it->second;
 }
 
+Renderer::Sphere Renderer::sphere_of(const DrawItem& item) {
+  const engine::Bounds& box = bounds_of(*item.mesh);
+  const Vector3 e = box.extents();
+  // At least half the diagonal of the placed box: its axes' lengths added.
+  return {item.model.transform_point(box.center), item.model.transform_direction({e.x, 0, 0}).length() +
+                                                      item.model.transform_direction({0, e.y, 0}).length() +
+                                                      item.model.transform_direction({0, 0, e.z}).length()};
+}
+
 Renderer::Program& Renderer::lit_program(const DrawItem& item, const SceneView& view) {
   const size_t pattern = static_cast<size_t>(item.pattern);
-  const engine::Bounds& box = bounds_of(*item.mesh);
-  const Vector3 centre = item.model.transform_point(box.center);
-  const Vector3 e = box.extents();
-  // Half the diagonal of the placed box, or more: its axes' lengths added.
-  const float radius = item.model.transform_direction({e.x, 0, 0}).length() +
-                       item.model.transform_direction({0, e.y, 0}).length() +
-                       item.model.transform_direction({0, 0, e.z}).length();
   const size_t count = std::min(view.lights.size(), static_cast<size_t>(shaders::kMaxPointLights));
   bool lit = false;
-  for (size_t i = 0; i < count && !lit; ++i)
-    lit = (view.lights[i].position - centre).length() < view.lights[i].range + radius;
+  if (count > 0) {
+    const Sphere s = sphere_of(item);
+    for (size_t i = 0; i < count && !lit; ++i)
+      lit = (view.lights[i].position - s.centre).length() < view.lights[i].range + s.radius;
+  }
   return lit_[pattern * 2 + (lit ? 1 : 0)];
 }
 

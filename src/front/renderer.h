@@ -113,6 +113,12 @@ class Renderer {
   // The lit program for the item: its pattern, and the point lights when
   // one of them reaches it.
   Program& lit_program(const DrawItem& item, const SceneView& view);
+  struct Sphere {
+    engine::Vector3 centre;
+    float radius = 0;
+  };
+  // A sphere around the placed item.
+  Sphere sphere_of(const DrawItem& item);
   void draw_item(const DrawItem& item, const SceneView& view);
   const engine::Bounds& bounds_of(const MeshData& mesh);
   void draw_particles(const SceneView& view, const Mat4& view_projection);
