@@ -105,8 +105,8 @@ std::array<std::array<float, 4>, 6> frustum_planes(const Mat4& vp) {
   for (int i = 0; i < 6; ++i) {
     const int row = i / 2;
     const float sign = i % 2 == 0 ? 1.0f : -1.0f;
-    for (int c = 0; c < 4; ++c) out[static_cast<size_t>(i)][static_cast<size_t>(c)] = vp.at(3, c) + sign * vp.at(row, c);
     auto& p = out[static_cast<size_t>(i)];
+    for (int c = 0; c < 4; ++c) p[static_cast<size_t>(c)] = vp.at(3, c) + sign * vp.at(row, c);
     const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
     if (length > 0)
       for (float& v : p) v /= length;
@@ -189,8 +189,7 @@ std::optional<Renderer> Renderer::create(std::string& error) {
     if (!program->id) return std::nullopt;  // r's destructor frees what was made
   }
 
-  const bool complete = make_depth_map(r.shadow_.fbo, r.shadow_.texture) && make_depth_map(r.still_.fbo, r.still_.texture);
-  if (!complete) {
+  if (!make_depth_map(r.shadow_.fbo, r.shadow_.texture) || !make_depth_map(r.still_.fbo, r.still_.texture)) {
     error = "the shadow map's framebuffer is incomplete";
     return std::nullopt;
   }
