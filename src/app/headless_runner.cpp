@@ -92,7 +92,7 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
   Console console(world);
   int code = exit_ok;
   if (options.autoplay) {
-    code = run_autoplay(world, console, out);
+    code = run_autoplay(world, console, out, {options.until, options.attempts});
   } else if (!script_file.empty()) {
     console.set_script_file(script_file);
     code = console.run_script(*file, out, options.strict);

@@ -17,6 +17,7 @@
 #include "front/frame_clock.h"
 #include "front/hud.h"
 #include "front/input.h"
+#include "front/level_pictures.h"
 #include "front/renderer.h"
 #include "front/settings_overlay.h"
 #include "front/sound_output.h"
@@ -82,9 +83,11 @@ class GameRun {
     if (!ui_font_) world_.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
     std::vector<std::string> palette_problems;
     SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);
-    renderer_.picture().set_skies(SkyPalette::load(content::data_dir() / "front" / "skies.json", palette_problems));
+    const SkyPalette skies = SkyPalette::load(content::data_dir() / "front" / "skies.json", palette_problems);
+    renderer_.picture().set_skies(skies);
     for (const std::string& problem : palette_problems) world_.log().warning("Window: " + problem);
     painter_.emplace(ui_font_, std::move(palette));
+    level_pictures_.make(renderer_, *painter_, skies, content::data_dir() / "levels", world_.log());
     ads_.emplace(ui_font_);
     hud_.emplace(ui_font_);
     world_.service<WindowRequests>();
@@ -114,7 +117,10 @@ class GameRun {
   int run() {
     if (!load_script()) return app::exit_failed;
     last_ = SDL_GetPerformanceCounter();
-    while (!closing_ && !world_.quit_requested()) {
+    if (options_.autoplay)
+      exit_code_ = app::run_autoplay(world_, script_console_, std::cout, *options_.autoplay,
+                                     [this] { return show_autoplay_frame(); });
+    while (!options_.autoplay && !closing_ && !world_.quit_requested()) {
       const Uint64 frame_start = SDL_GetPerformanceCounter();
       apply_settings();
       pump_events();
@@ -228,6 +234,19 @@ class GameRun {
       input_.after_step(world_);
       if (options_.frames && world_.frame_count() >= static_cast<std::uint64_t>(*options_.frames)) closing_ = true;
     }
+  }
+
+  // After each step of the autoplay: the window's events and picture, so
+  // the run is seen as it plays; false once the window closes.
+  bool show_autoplay_frame() {
+    std::cout.flush();
+    apply_settings();
+    pump_events();
+    if (closing_ || world_.quit_requested()) return false;
+    present();
+    wait_for_frame_cap(last_, settings_.min_frame_seconds(window_.vsync_in_effect()));
+    last_ = SDL_GetPerformanceCounter();
+    return !closing_;
   }
 
   // One line of the script a displayed frame, so the window shows the run
@@ -387,6 +406,7 @@ class GameRun {
   WindowFocus focus_;
   UiPointer pointer_;
   std::optional<UiPainter> painter_;
+  LevelPictures level_pictures_;
   std::optional<AdOverlay> ads_;
   std::optional<Hud> hud_;
   SoundOutput sound_ = SoundOutput::open(world_, content::data_dir() / "sounds");
@@ -423,7 +443,8 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   }
   // The world as the headless runner makes it, but with a window: full-screen
   // ads wait for the player's close button.
-  std::unique_ptr<engine::World> world = app::make_world(options, false, std::cerr);
+  // The autoplay closes no ad: there they close themselves, as headless.
+  std::unique_ptr<engine::World> world = app::make_world(options, options.autoplay, std::cerr);
   if (!world) return app::exit_failed;
   GameRun run(*window, *renderer, *world, window_options);
   return run.run();
