@@ -49,13 +49,13 @@ engine::Camera* active_camera(engine::World& world);
 struct DrawItem {
   const MeshData* mesh = nullptr;  // lives as long as the program (primitives and models)
   Mat4 model;
-  std::uint64_t object = 0;  // id of the game object drawing it; 0 for the rifle in view
   engine::Color color = engine::Color::white();
   Pattern pattern = Pattern::none;
   engine::Vector2 tex_offset{};
   engine::Color emission = engine::Color::clear();
   bool two_sided = false;
   bool casts_shadow = true;
+  std::uint64_t object = 0;  // id of the game object drawing it, when there is one
 };
 
 struct PointLight {
