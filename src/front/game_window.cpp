@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "app/console.h"
 #include "app/headless_runner.h"
@@ -291,14 +292,40 @@ class GameRun {
     if (finish_after_present_) closing_ = true;
     window_.swap();
     measure_frame();
+    save_frame_times();
   }
 
   void measure_frame() {
     const Uint64 now = SDL_GetPerformanceCounter();
-    if (last_present_ != 0)
-      frame_times_.add(static_cast<double>(now - last_present_) * 1000.0 /
-                       static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (last_present_ != 0) {
+      const double ms =
+          static_cast<double>(now - last_present_) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+      frame_times_.add(ms);
+      recorded_.add(ms);
+    }
     last_present_ = now;
+  }
+
+  // `frametimes FILE` writes one line a displayed frame (milliseconds from
+  // the frame before), `frametimes clear` starts the record afresh.
+  void save_frame_times() {
+    WindowRequests& r = requests();
+    if (r.clear_frame_times) recorded_ = FrameTimes(kRecordedFrames);
+    r.clear_frame_times = false;
+    if (!r.frame_times_file) return;
+    const std::filesystem::path file = *std::exchange(r.frame_times_file, std::nullopt);
+    std::ofstream out(file);
+    for (const double ms : recorded_.samples()) out << ms << '\n';
+    out.close();
+    if (!out) {
+      world_.log().error("Window: cannot write the frame times to " + file.string());
+      if (options_.strict) exit_code_ = app::exit_failed;
+    } else {
+      world_.log().info("Window: " + std::to_string(recorded_.size()) + " frame times written to " + file.string() +
+                        ", median " + std::to_string(recorded_.median()) + " ms, 99th percentile " +
+                        std::to_string(recorded_.p99()) + " ms");
+    }
+    recorded_ = FrameTimes(kRecordedFrames);
   }
 
   FrameStats frame_stats() const {
@@ -387,6 +414,8 @@ class GameRun {
   SettingsOverlay settings_overlay_;
   FrameClock clock_;
   FrameTimes frame_times_;
+  static constexpr size_t kRecordedFrames = 216'000;  // an hour at 60 frames a second
+  FrameTimes recorded_{kRecordedFrames};
   app::Console script_console_{world_};
   std::vector<std::string> script_;
   size_t next_line_ = 0;

@@ -126,6 +126,59 @@ Picture read_picture(int width, int height) {
   return p;
 }
 
+// The sun's shadow map keeps the casters that stand still in a layer of
+// their own: when one moves, and again once it has stood still long enough
+// to rejoin that layer, the picture is the one a new renderer draws (the
+// shadow goes with the caster and none is left where it stood).
+TEST(Renderer, AMovedCastersShadowGoesWithItAndLeavesNoneBehind) {
+  std::string error;
+  std::optional<Window> window = Window::open({}, error);
+  ASSERT_TRUE(window) << error;
+  std::optional<Renderer> renderer = Renderer::create(error);
+  ASSERT_TRUE(renderer) << error;
+  engine::Transform* crate = nullptr;
+  auto world = test::make_world([&](engine::World& w, engine::Scene&) {
+    engine::GameObject& eye = w.create_object("Main Camera");
+    eye.set_tag("MainCamera");
+    eye.add_component<engine::Camera>();
+    eye.transform().set_position({0, 8, -8});
+    eye.transform().set_rotation(engine::Quaternion::euler(40, 0, 0));
+    engine::GameObject& sun = w.create_object("Sun");
+    sun.add_component<engine::Light>().type = engine::LightType::directional;
+    sun.transform().set_rotation(engine::Quaternion::euler(50, 30, 0));
+    add_shape(w, "Ground", engine::PrimitiveMesh::plane, {}, engine::Color::green()).game_object().transform()
+        .set_local_scale({4, 1, 4});
+    crate = &add_shape(w, "Crate", engine::PrimitiveMesh::box, {0, 0.5f, 0}, engine::Color::white())
+                 .game_object()
+                 .transform();
+  });
+  int width = 0, height = 0;
+  window->drawable_size(width, height);
+  const auto picture = [&](Renderer& r) {
+    r.draw(*world, width, height);
+    return read_picture(width, height);
+  };
+  // What a renderer that has drawn nothing before draws.
+  const auto fresh_picture = [&] {
+    std::string e;
+    std::optional<Renderer> fresh = Renderer::create(e);
+    EXPECT_TRUE(fresh) << e;
+    return fresh ? picture(*fresh) : Picture{};
+  };
+  for (int i = 0; i < 40; ++i) renderer->draw(*world, width, height);  // the crate joins the still layer
+  const Picture standing = picture(*renderer);
+  const engine::Vector3 places[] = {{2.5f, 0.5f, 1}, {-2, 0.5f, 2}};
+  for (const engine::Vector3& place : places) {
+    crate->set_position(place);
+    EXPECT_TRUE(picture(*renderer).pixels == fresh_picture().pixels) << "the frame the crate moved to " << place.x;
+  }
+  for (int i = 0; i < 40; ++i) renderer->draw(*world, width, height);
+  const Picture settled = picture(*renderer);
+  const Picture expected = fresh_picture();
+  EXPECT_TRUE(settled.pixels == expected.pixels) << "once the crate stands still again";
+  EXPECT_FALSE(standing.pixels == expected.pixels);
+}
+
 Picture load_png(const fs::path& file) {
   int width = 0, height = 0, channels = 0;
   stbi_uc* data = stbi_load(file.string().c_str(), &width, &height, &channels, 3);
@@ -430,7 +483,10 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMissionWithASoldierInVi
       << "transform Player position -40.5 0.1 26\ntransform Player forward 0.9 0 10.2\nframes 3\n"
       << "screenshot " << (out / "guard.png").string() << "\n"
       << "transform Levels/Mission1/Soldiers/Soldier4 position -39.6 -50 36.2\nframes 3\n"
-      << "screenshot " << (out / "no_guard.png").string() << "\n";
+      << "screenshot " << (out / "no_guard.png").string() << "\n"
+      // The frame times of the next four displayed frames.
+      << "frametimes clear\nframes 1\nframes 1\nframes 1\nframes 1\nframetimes " << (out / "times.txt").string()
+      << "\n";
   }
   const std::string command = "'" + std::string(LONGSHOT_EXE) + "' --quiet --strict --profile '" +
                               (out / "profile").string() + "' --script '" + script.string() + "' > '" +
@@ -453,6 +509,11 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMissionWithASoldierInVi
   const int mid_x = guard.width / 2, mid_y = guard.height / 2;
   EXPECT_GT(differing(guard, no_guard, {mid_x - 80, mid_y - 160, mid_x + 80, mid_y + 160}), 400)
       << "the guard stands out where the camera looks";
+  std::ifstream times(out / "times.txt");
+  std::vector<double> ms;
+  for (double t = 0; times >> t;) ms.push_back(t);
+  EXPECT_EQ(ms.size(), 5u);  // the four frames after the one that cleared the record, and the one that wrote it
+  for (double t : ms) EXPECT_GT(t, 0);
 }
 
 // The real menu scene drawn as the window draws it: the world, then the UI
