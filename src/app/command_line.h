@@ -22,6 +22,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> replay;  // play this recording back headless
   int hash_every = 60;                          // frames between state hashes of a recording
   bool autoplay = false;                        // the game plays itself
+  std::optional<int> soak;                      // missions of a soak run
   std::optional<std::string> bench;  // run this benchmark instead of the game
   std::optional<int> count;          // the benchmark's one size
   // The window's picture after `screenshot_after` seconds of game time,
