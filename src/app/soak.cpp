@@ -140,7 +140,8 @@ class Soak {
     if (!shown("Canvas/LevelSelection") && !click("Canvas/MainMenu/PlayButton")) return false;
     world_.run_frames(1);
     const int unlocked = std::min(profile::read(world_.prefs(), profile::LockLevel) + 1, profile::kMissionCount);
-    const int mission = rng_.range_int(1, unlocked + 1);
+    // Mostly the newest mission, so that a soak reaches every level.
+    const int mission = chance(0.6f) ? unlocked : rng_.range_int(1, unlocked + 1);
     command(std::string("slide Canvas/LevelSelection/LevelScrollbar ") + (mission >= kFirstScrolledMission ? "1" : "0"));
     world_.run_frames(1);
     const int loads = loads_->count;

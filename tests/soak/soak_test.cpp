@@ -20,11 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/console.h"
 #include "app/console_text.h"
 #include "platform/engine/random.h"
 #include "platform/engine/settings_store.h"
 #include "platform/engine/world.h"
+#include "profile/profile_keys.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -172,7 +174,7 @@ std::vector<std::string> store_as_answers(const fs::path& profile) {
 }
 
 TEST_F(GameOverManyMissions, TheSoakKeepsItsStoreWholeItsSizeLevelAndItsLogClean) {
-  const int missions = env_int("LONGSHOT_SOAK_MISSIONS", kSanitized ? 16 : 40);
+  const int missions = env_int("LONGSHOT_SOAK_MISSIONS", kSanitized ? 16 : 60);
   const GameRun run =
       run_game(game({"--soak", std::to_string(missions), "--seed", std::to_string(env_int("LONGSHOT_SOAK_SEED", 7))}),
                err());
@@ -203,9 +205,37 @@ TEST_F(GameOverManyMissions, TheSoakKeepsItsStoreWholeItsSizeLevelAndItsLogClean
     long& peak = i < settled ? before : after;
     peak = std::max(peak, runs[i].peak_kb);
   }
-  constexpr long kToleranceKb = 4 * 1024;
+  constexpr long kToleranceKb = 3 * 1024;
   EXPECT_LE(after, before + kToleranceKb) << "peak resident size settled at " << before << " kB";
   EXPECT_LE(runs.back().rss_kb, runs[settled - 1].rss_kb + kToleranceKb);
+}
+
+TEST(SoakCommandLine, TakesAWholeNumberOfMissionsAndNoOtherInput) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* expected;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {{"--soak", "3", "--seed", "9"}, nullptr},
+      {{"--soak", "0"}, "--soak: expected a number of missions of 1 or more, got 0"},
+      {{"--soak", "many"}, "--soak: expected a number of missions of 1 or more, got many"},
+      {{"--soak", "3", "--script", "-"}, "--soak: cannot be given with"},
+      {{"--soak", "3", "--autoplay"}, "--soak: cannot be given with"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"longshot"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::ostringstream out, err;
+    const app::ParsedCommandLine parsed = app::parse_command_line(static_cast<int>(argv.size()), argv.data(), out, err);
+    if (!c.expected) {
+      ASSERT_TRUE(parsed.options) << err.str();
+      EXPECT_EQ(parsed.options->soak, 3);
+      EXPECT_TRUE(parsed.options->headless);
+    } else {
+      EXPECT_FALSE(parsed.options) << c.expected;
+      EXPECT_NE(err.str().find(c.expected), std::string::npos) << err.str();
+    }
+  }
 }
 
 // ---- the crash test ----
@@ -214,6 +244,8 @@ struct Progress {
   std::set<std::string> keys;
   int lock_level = 0;
   bool claimed = false;
+  int first_clears = 0;  // missions 1, 2, ... in a row whose first-clear flag is set
+  int flags = 0;         // first-clear flags set
 };
 
 Progress read_progress(const fs::path& profile, std::vector<std::string>& store_log) {
@@ -223,6 +255,11 @@ Progress read_progress(const fs::path& profile, std::vector<std::string>& store_
   for (const std::string& key : store->keys()) p.keys.insert(key);
   p.lock_level = store->get_int("LockLevel");
   p.claimed = store->has_key("FirstTime");
+  for (const profile::FlagKey& flag : profile::kFirstClear) {
+    const bool set = store->has_key(flag.name);
+    p.flags += set;
+    if (set && p.first_clears == p.flags - 1) ++p.first_clears;
+  }
   return p;
 }
 
@@ -252,6 +289,11 @@ TEST_F(GameOverManyMissions, KilledAtRandomMomentsTheGameCarriesOnFromItsProgres
         << "a key of the last restart is gone";
     EXPECT_GE(now.lock_level, had.lock_level);
     EXPECT_TRUE(now.claimed || !had.claimed);
+    // A mission's first-clear flag and "LockLevel" are written in one frame
+    // and so reach the file together: the flags are those of missions 1 to
+    // "LockLevel", no more and no fewer.
+    EXPECT_EQ(now.first_clears, now.lock_level);
+    EXPECT_EQ(now.flags, now.lock_level);
     // The autoplay starts where the progress stood, not from mission 1.
     if (!soak && run.out.starts_with("mission ")) {
       EXPECT_GE(std::atoi(run.out.c_str() + 8), std::max(1, had.lock_level)) << run.out;
