@@ -16,8 +16,14 @@ namespace app {
 
 class Console;
 
-// Prints one line per mission and a summary to `out`. Returns exit_ok when
-// every mission was cleared, exit_failed otherwise.
-int run_autoplay(engine::World& world, Console& console, std::ostream& out);
+struct AutoplayLimits {
+  int until = 8;      // stop once missions 1 to `until` are all cleared
+  int attempts = 40;  // give up after this many mission attempts
+};
+
+// Prints one line per mission attempt and a summary to `out`. Returns
+// exit_ok once the missions are cleared, or gives up with a message and
+// exit_failed after `attempts` attempts or 4 hours of game time.
+int run_autoplay(engine::World& world, Console& console, std::ostream& out, AutoplayLimits limits = {});
 
 }  // namespace app

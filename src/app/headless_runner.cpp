@@ -95,7 +95,7 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
   // Progress lines reach a pipe as they are printed, not in blocks.
   if (options.autoplay || options.soak) out.setf(std::ios_base::unitbuf);
   if (options.autoplay) {
-    code = run_autoplay(world, console, out);
+    code = run_autoplay(world, console, out, {options.until, options.attempts});
   } else if (options.soak) {
     code = run_soak(world, console, out, *options.soak);
   } else if (!script_file.empty()) {
