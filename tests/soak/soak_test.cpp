@@ -268,14 +268,15 @@ TEST_F(GameOverManyMissions, KilledAtRandomMomentsTheGameCarriesOnFromItsProgres
   engine::Random rng(static_cast<std::uint64_t>(env_int("LONGSHOT_CRASH_SEED", 11)));
   Progress had;
   int kills = 0;
-  for (int round = 0; round < rounds; ++round) {
+  GameRun run;
+  // The last run is the autoplay left to finish.
+  for (int round = 0; round <= rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const bool soak = round % 2 == 0;
+    const bool soak = round % 3 == 0 && round < rounds;
     const KillAt at{rng.range_int(0, soak ? 4 : 2), std::chrono::milliseconds(rng.range_int(0, 400))};
-    const GameRun run = run_game(
-        game(soak ? std::vector<std::string>{"--soak", "1000", "--seed", std::to_string(100 + round)}
-                  : std::vector<std::string>{"--autoplay"}),
-        err(), &at);
+    run = run_game(game(soak ? std::vector<std::string>{"--soak", "1000", "--seed", std::to_string(100 + round)}
+                             : std::vector<std::string>{"--autoplay"}),
+                   err(), round < rounds ? &at : nullptr);
     kills += run.killed;
     if (!run.killed) {
       EXPECT_NE(run.exit_code, -1) << read_file(err());
@@ -294,14 +295,18 @@ TEST_F(GameOverManyMissions, KilledAtRandomMomentsTheGameCarriesOnFromItsProgres
     // "LockLevel", no more and no fewer.
     EXPECT_EQ(now.first_clears, now.lock_level);
     EXPECT_EQ(now.flags, now.lock_level);
-    // The autoplay starts where the progress stood, not from mission 1.
-    if (!soak && run.out.starts_with("mission ")) {
-      EXPECT_GE(std::atoi(run.out.c_str() + 8), std::max(1, had.lock_level)) << run.out;
+    // The autoplay starts with the mission after the last one cleared.
+    const auto first = run.out.starts_with("mission ") ? 0 : run.out.find("\nmission ");
+    if (!soak && first != std::string::npos && had.lock_level < profile::kMissionCount) {
+      EXPECT_EQ(std::atoi(run.out.c_str() + first + (first ? 9 : 8)), had.lock_level + 1) << run.out;
     }
     had = now;
   }
-  std::cout << "crash test: " << kills << " kills in " << rounds << " runs, unlocked = " << had.lock_level << "\n";
+  std::cout << "crash test: " << kills << " kills in " << rounds << " runs, then the autoplay: " << run.out;
   EXPECT_GT(kills, 0);
+  EXPECT_EQ(run.exit_code, 0) << run.out << read_file(err());
+  EXPECT_NE(run.out.find("autoplay: all missions cleared"), std::string::npos) << run.out;
+  EXPECT_EQ(had.lock_level, profile::kMissionCount);
   EXPECT_EQ(error_lines(log_file()), std::vector<std::string>{});
 }
 
