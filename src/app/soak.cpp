@@ -67,8 +67,7 @@ class Soak {
       reset_peak();
       steps_.clear();
       const double started = world_.time().unscaled_time;
-      vary_ads();
-      if (in_menu() && !start_from_menu()) return fail(run);
+      if (!vary_ads() || (in_menu() && !start_from_menu())) return fail(run);
       const int mission = profile::read(world_.prefs(), profile::LevelLoad);
       if (!play_mission(mission)) return fail(run);
       const Resident r = read_resident();
@@ -124,11 +123,11 @@ class Soak {
 
   // Each network's loads fail at their own seeded chance, and sometimes a
   // display interstitial fails to show.
-  void vary_ads() {
+  bool vary_ads() {
     const float fill[] = {0.0f, 0.5f, 0.8f, 1.0f};
-    command("adnet display fill all " + engine::codec::format_float(fill[rng_.range_int(0, 4)]));
-    command("adnet video fill all " + engine::codec::format_float(fill[rng_.range_int(0, 4)]));
-    command(std::string("adnet display fail-show interstitial ") + (chance(0.2f) ? "true" : "false"));
+    return command("adnet display fill all " + engine::codec::format_float(fill[rng_.range_int(0, 4)])) &&
+           command("adnet video fill all " + engine::codec::format_float(fill[rng_.range_int(0, 4)])) &&
+           command(std::string("adnet display fail-show interstitial ") + (chance(0.2f) ? "true" : "false"));
   }
 
   // ---- the menu ----
@@ -142,7 +141,9 @@ class Soak {
     const int unlocked = std::min(profile::read(world_.prefs(), profile::LockLevel) + 1, profile::kMissionCount);
     // Mostly the newest mission, so that a soak reaches every level.
     const int mission = chance(0.6f) ? unlocked : rng_.range_int(1, unlocked + 1);
-    command(std::string("slide Canvas/LevelSelection/LevelScrollbar ") + (mission >= kFirstScrolledMission ? "1" : "0"));
+    if (!command(std::string("slide Canvas/LevelSelection/LevelScrollbar ") +
+                 (mission >= kFirstScrolledMission ? "1" : "0")))
+      return false;
     world_.run_frames(1);
     const int loads = loads_->count;
     if (!click("Canvas/LevelSelection/EntriesView/Entries/Mission" + std::to_string(mission))) return false;
@@ -163,9 +164,11 @@ class Soak {
     if (!click("Canvas/MainMenu/SettingsButton")) return false;
     world_.run_frames(1);
     for (const char* slider : {"MusicSlider", "SoundSlider", "SensitivitySlider"})
-      command(std::string("slide Canvas/SettingsPanel/") + slider + " " +
-              engine::codec::format_float(rng_.range(0.0f, 1.0f)));
-    command(std::string("toggle Canvas/SettingsPanel/AutoFireToggle ") + (chance(0.5f) ? "true" : "false"));
+      if (!command(std::string("slide Canvas/SettingsPanel/") + slider + " " +
+                   engine::codec::format_float(rng_.range(0.0f, 1.0f))))
+        return false;
+    if (!command(std::string("toggle Canvas/SettingsPanel/AutoFireToggle ") + (chance(0.5f) ? "true" : "false")))
+      return false;
     world_.run_frames(1);
     return click("Canvas/SettingsPanel/BackButton");
   }
@@ -208,7 +211,8 @@ class Soak {
         return true;
       default:
         step("kill-one");
-        return command("damage Soldier1 1000") || true;  // Soldier1 may have fallen already
+        console_.execute("damage Soldier1 1000");  // refused when Soldier1 has fallen already
+        return true;
     }
   }
 
@@ -218,8 +222,8 @@ class Soak {
     std::string panel;
     if (way == 0) {
       step("clear");
-      command("damage all 1000");
-      if (mission == 1) command("call ExplosiveObject.ApplyDamage 100");
+      if (!command("damage all 1000")) return false;
+      if (mission == 1 && !command("call ExplosiveObject.ApplyDamage 100")) return false;
       wait(kHandlingSeconds);
       wait_for_ad();
       if (shown("Canvas/Rateus_Panel")) {
@@ -235,7 +239,7 @@ class Soak {
       panel = "Canvas/PausePanel";
     } else {
       step(lost() ? "lost" : "die");
-      command("call PlayerBody.ApplyDamage 1000");
+      if (!lost() && !command("call PlayerBody.ApplyDamage 1000")) return false;
       wait(kHandlingSeconds);
       panel = "Canvas/Game_overDialodge";
     }
