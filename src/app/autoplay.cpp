@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,17 +37,20 @@ const std::string game_over_dialog = "Canvas/Game_overDialodge";
 
 class Autoplay {
  public:
-  Autoplay(engine::World& world, Console& console, std::ostream& out, AutoplayLimits limits)
+  Autoplay(engine::World& world, Console& console, std::ostream& out, AutoplayLimits limits,
+           std::function<bool()> after_frame)
       : world_(world),
         console_(console),
         out_(out),
         until_(std::clamp(limits.until, 1, profile::kMissionCount)),
-        max_attempts_(limits.attempts) {}
+        max_attempts_(limits.attempts),
+        after_frame_(std::move(after_frame)) {}
 
   int run() {
-    world_.run_frames(1);
+    next_frame();
     int mission = 0;
     while (!done()) {
+      if (closed_ || world_.quit_requested()) return give_up("the game was closed");
       if (attempts_ >= max_attempts_) return give_up("mission " + std::to_string(mission) + " not cleared after " +
                                                     std::to_string(attempts_) + " attempts");
       if (world_.time().time > max_game_seconds) return give_up("out of game time");
@@ -64,6 +68,7 @@ class Autoplay {
       const Outcome outcome = play_mission(mission);
       print_progress(mission, outcome);
       if (outcome.result == "unplayable") return give_up("mission " + std::to_string(mission) + " has no player");
+      if (outcome.result == "stopped") return give_up("the game was closed");
       if (!leave(outcome)) return give_up("mission " + std::to_string(mission) + " could not be left");
     }
     return summary(true);
@@ -71,13 +76,19 @@ class Autoplay {
 
  private:
   struct Outcome {
-    std::string result;  // cleared, lost, timeout, unplayable
+    std::string result;  // cleared, lost, timeout, unplayable, stopped
     int kills = 0;
     int shots = 0;
     int hits_taken = 0;
     double started = 0;
     double ended = 0;
   };
+
+  // One frame of the game, and of the window it is shown in, if any.
+  void next_frame() {
+    world_.step();
+    if (after_frame_ && !closed_ && !after_frame_()) closed_ = true;
+  }
 
   bool shown(const std::string& path) {
     engine::GameObject* o = world_.find_object(path);
@@ -124,15 +135,15 @@ class Autoplay {
   bool wait_for(Ready ready) {
     const double until = world_.time().unscaled_time + max_start_seconds;
     while (!ready()) {
-      if (world_.time().unscaled_time > until || world_.quit_requested()) return false;
-      world_.run_frames(1);
+      if (world_.time().unscaled_time > until || world_.quit_requested() || closed_) return false;
+      next_frame();
     }
     return true;
   }
 
   void claim_reward() {
     if (shown("Canvas/Claimpanel")) click("Canvas/Claimpanel/ClaimButton");
-    world_.run_frames(1);
+    next_frame();
   }
 
   // The weapons the profile says are bought; weapon 0 comes with every
@@ -167,7 +178,7 @@ class Autoplay {
     if (!worth_a_visit) return;
     if (shown("Canvas/LevelSelection") && !click("Canvas/LevelSelection/BackButton")) return;
     if (!click("Canvas/MainMenu/ShopButton")) return;
-    world_.run_frames(1);
+    next_frame();
     int choice = -1;
     for (int i = 0; i < profile::kWeaponCount; ++i) {
       const int k = shown_weapon();
@@ -176,19 +187,19 @@ class Autoplay {
       prices_[std::size_t(k)] = price;
       if (k > best_owned && k > choice && price <= cash && shown(buy_button(k))) choice = k;
       click("Canvas/GunSelectionPanel/NextButton");
-      world_.run_frames(1);
+      next_frame();
     }
     for (int i = 0; choice >= 0 && shown_weapon() != choice && i < profile::kWeaponCount; ++i) {
       click("Canvas/GunSelectionPanel/NextButton");
-      world_.run_frames(1);
+      next_frame();
     }
     if (choice >= 0 && shown_weapon() == choice && click(buy_button(choice))) {
-      world_.run_frames(1);
+      next_frame();
       out_ << "shop: bought weapon " << choice << " for " << prices_[std::size_t(choice)]
            << " cash = " << profile::read(world_.prefs(), profile::Cash) << "\n";
     }
     click("Canvas/GunSelectionPanel/BackButton");
-    world_.run_frames(1);
+    next_frame();
   }
 
   static std::string buy_button(int weapon) {
@@ -198,12 +209,12 @@ class Autoplay {
   bool start_mission(int mission) {
     if (!shown("Canvas/LevelSelection")) {
       if (!click("Canvas/MainMenu/PlayButton")) return false;
-      world_.run_frames(1);
+      next_frame();
     }
     // The lower entries come into view when the list is dragged down.
     console_.execute(std::string("slide Canvas/LevelSelection/LevelScrollbar ") +
                      (mission >= first_scrolled_mission ? "1" : "0"));
-    world_.run_frames(1);
+    next_frame();
     if (!click("Canvas/LevelSelection/EntriesView/Entries/Mission" + std::to_string(mission))) return false;
     // Skips the cutscene as soon as its skip button shows; some cutscenes
     // have none, and those are watched to their end.
@@ -231,10 +242,10 @@ class Autoplay {
       if (shown(cleared_dialog) || shown(rate_panel)) outcome.result = "cleared";
       else if (shown(game_over_dialog)) outcome.result = "lost";
       else if (world_.time().time - outcome.started > max_mission_seconds) outcome.result = "timeout";
-      else if (world_.quit_requested()) outcome.result = "unplayable";
+      else if (world_.quit_requested() || closed_) outcome.result = "stopped";
       if (!outcome.result.empty()) break;
       fighter.frame();
-      world_.step();
+      next_frame();
       fighter.after_frame();
     }
     fighter.let_go();
@@ -257,12 +268,12 @@ class Autoplay {
     bool asked = false;
     if (outcome.result == "cleared") {
       if (shown(rate_panel)) click(rate_panel + "/NotNowButton");
-      world_.run_frames(1);
+      next_frame();
       asked = wait_for([&] { return shown(cleared_dialog + "/NextButton") && click(cleared_dialog + "/NextButton"); });
     } else if (outcome.result == "lost") {
       asked = wait_for([&] { return click(game_over_dialog + "/RestartButton"); });
     } else {
-      if (click("Canvas/Game_Play/PauseButton")) world_.run_frames(1);
+      if (click("Canvas/Game_Play/PauseButton")) next_frame();
       asked = wait_for([&] { return click("Canvas/PausePanel/RestartButton"); });
     }
     return asked && wait_for(new_scene);
@@ -295,6 +306,8 @@ class Autoplay {
   std::ostream& out_;
   const int until_;
   const int max_attempts_;
+  const std::function<bool()> after_frame_;
+  bool closed_ = false;  // the window was closed
   int attempts_ = 0;
   std::vector<int> prices_ = std::vector<int>(profile::kWeaponCount, -1);  // as the shop showed them; -1 unseen
   int last_mission_ = 0;
@@ -303,8 +316,9 @@ class Autoplay {
 
 }  // namespace
 
-int run_autoplay(engine::World& world, Console& console, std::ostream& out, AutoplayLimits limits) {
-  return Autoplay(world, console, out, limits).run();
+int run_autoplay(engine::World& world, Console& console, std::ostream& out, AutoplayLimits limits,
+                 std::function<bool()> after_frame) {
+  return Autoplay(world, console, out, limits, std::move(after_frame)).run();
 }
 
 }  // namespace app

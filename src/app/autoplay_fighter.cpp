@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "enemies/enemy_ai.h"
 #include "platform/engine/engine.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/player_body.h"
-#include "platform/kit/player_walker.h"
 #include "platform/kit/weapon_behavior.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/physics/physics_world.h"
@@ -25,6 +25,8 @@ constexpr float kDegrees = 57.2957795f;
 // Where a soldier is aimed at, in metres above its feet: chest first, then
 // head and hips for one half hidden behind low cover.
 constexpr float kAimHeights[] = {1.3f, 1.6f, 0.9f};
+// How far round an aim point must be in sight too (metres).
+constexpr float kShotMargin = 0.12f;
 // Farther than this the scope goes on (it also takes the spread away).
 constexpr float kZoomFrom = 6;
 // Hurt below this share of its health, the player backs away from a near
@@ -39,6 +41,8 @@ constexpr double kRetryWait = 0.75;
 // steps sideways for a while.
 constexpr float kStuckMetres = 0.6f;
 constexpr double kSidestepSeconds = 1.2;
+// Shots at one target before the player steps aside for another line.
+constexpr int kShotsBeforeMoving = 12;
 // Mission 1's drum is shot from beyond its blast.
 constexpr float kDrumSafeRange = 12;
 
@@ -63,7 +67,6 @@ AutoplayFighter::AutoplayFighter(World& world, int mission, int retry)
   retreat_health_ = std::min(kRetreatHealth + kRetryCaution * float(retry), 0.9f);
   hold_until_ = world.time().time + kRetryWait * retry;
   body_ = world.find_component<kit::PlayerBody>();
-  if (body_) walker_ = body_->game_object().get_component<kit::PlayerWalker>();
   if (kit::MouseLook* look = world.find_component<kit::MouseLook>()) eyes_ = &look->transform();
   weapons_ = world.find_component<kit::WeaponInventory>();
   if (body_) last_health_ = start_health_ = body_->hitPoints;
@@ -75,9 +78,8 @@ void AutoplayFighter::take_best_weapon(const std::vector<bool>& owned) {
   for (int i = count - 1; i >= 0; --i) {
     if (!owned[std::size_t(i)]) continue;
     if (i != weapons_->currentWeapon && i < int(kit::controls::kWeaponSlots.size())) {
-      input_.press(kit::controls::kWeaponSlots[std::size_t(i)]);
-      world_.step();
-      input_.release(kit::controls::kWeaponSlots[std::size_t(i)]);
+      weapon_key_ = kit::controls::kWeaponSlots[std::size_t(i)];
+      input_.press(weapon_key_);
     }
     return;
   }
@@ -97,6 +99,18 @@ bool AutoplayFighter::line_of_sight(Vector3 eye, Vector3 point, const Transform*
   RaycastHit hit;
   if (!Physics::raycast(world_, eye, to / d, hit, d + 0.5f)) return false;
   return is_under(hit.transform, owner);
+}
+
+// A point is worth shooting at when the points round it are in sight too:
+// a line that grazes an edge is one a shot can miss.
+bool AutoplayFighter::clear_shot(Vector3 eye, Vector3 point, const Transform* owner) const {
+  if (!line_of_sight(eye, point, owner)) return false;
+  Vector3 side = Vector3::cross(Vector3::up(), point - eye);
+  side = side.sqr_length() > 0 ? side.normalized() * kShotMargin : Vector3::right() * kShotMargin;
+  const Vector3 up = Vector3::up() * kShotMargin;
+  for (const Vector3 offset : {up, up * -1, side, side * -1})
+    if (!line_of_sight(eye, point + offset, owner)) return false;
+  return true;
 }
 
 bool AutoplayFighter::crosshair_on(Vector3 eye, const Target& target) const {
@@ -121,7 +135,7 @@ AutoplayFighter::Target AutoplayFighter::soldier_target(Vector3 eye) {
     if (seen.found && d >= seen.distance) continue;
     for (float h : kAimHeights) {
       const Vector3 p = feet + Vector3::up() * h;
-      if (line_of_sight(eye, p, &t)) {
+      if (clear_shot(eye, p, &t)) {
         seen = {p, d, true, true};
         seen_owner = &t;
         break;
@@ -166,8 +180,8 @@ AutoplayFighter::Target AutoplayFighter::choose_target(Vector3 eye) {
 void AutoplayFighter::aim(Vector3 eye, Vector3 point) {
   const Vector3 want = point - eye;
   const Vector3 have = eyes_->forward();
-  // The look turns by axis x sensitivity each frame.
-  const float gain = std::max(0.01f, kit::MouseLook::sensitivity);
+  // The look turns by axis x the profile's sensitivity each frame.
+  const float gain = std::max(0.01f, profile::read(world_.prefs(), profile::Sensitivity));
   input_.set_axis(kit::controls::kMouseX, wrap(yaw_of(want) - yaw_of(have)) / gain);
   input_.set_axis(kit::controls::kMouseY, (pitch_of(want) - pitch_of(have)) / gain);
 }
@@ -195,9 +209,11 @@ void AutoplayFighter::walk(const Target& target) {
   input_.set_axis(kit::controls::kHorizontal, now < sidestep_until_ ? sidestep_ : 0);
 }
 
+// Pressed on one frame and let go on the next, so a button that acts on
+// its press (a semi-automatic trigger, the scope) acts again.
 void AutoplayFighter::tap(const char* button, bool want) {
   if (want && !input_.get_button(button)) input_.press(button);
-  else input_.release(button);
+  else if (input_.get_button(button)) input_.release(button);
 }
 
 void AutoplayFighter::trigger(bool pull) { tap(kit::controls::kFire, pull); }
@@ -210,7 +226,8 @@ void AutoplayFighter::zoom(bool want) {
 void AutoplayFighter::reload(bool want) { tap(kit::controls::kReload, want); }
 
 void AutoplayFighter::frame() {
-  ++frame_;
+  // The weapon key has been seen down by a frame.
+  if (weapon_key_) input_.release(std::exchange(weapon_key_, nullptr));
   if (body_->hitPoints <= 1) {
     let_go();
     return;
@@ -218,12 +235,24 @@ void AutoplayFighter::frame() {
   if (world_.time().time < hold_until_) return;
   const Vector3 eye = eyes_->position();
   const Target target = choose_target(eye);
-  if (target.found) aim(eye, target.point);
-  else input_.set_axis(kit::controls::kMouseX, 0), input_.set_axis(kit::controls::kMouseY, 0);
+  if (target.found) {
+    aim(eye, target.point);
+  } else {
+    input_.set_axis(kit::controls::kMouseX, 0);
+    input_.set_axis(kit::controls::kMouseY, 0);
+  }
   walk(target);
 
   const kit::WeaponBehavior* gun = weapons_->CurrentWeaponBehavior();
   const bool loaded = gun && gun->bulletsLeft > 0 && !gun->reloading && !weapons_->switching;
+  // Shots that do not bring the target down go somewhere else: a step
+  // aside gives another line.
+  if (target_owner_ != shot_owner_) shot_owner_ = target_owner_, target_shots_ = 0;
+  if (target_shots_ >= kShotsBeforeMoving) {
+    target_shots_ = 0;
+    sidestep_until_ = world_.time().time + kSidestepSeconds;
+    sidestep_ = -sidestep_;
+  }
   trigger(target.visible && loaded && crosshair_on(eye, target));
   zoom(target.visible && loaded && target.distance > kZoomFrom);
   const bool empty = gun && gun->bulletsLeft == 0 && gun->ammo > 0;
@@ -236,6 +265,7 @@ void AutoplayFighter::after_frame() {
   last_health_ = body_->hitPoints;
   const int n = weapon_shots();
   shots_ += std::max(0, n - last_weapon_shots_);
+  target_shots_ += std::max(0, n - last_weapon_shots_);
   last_weapon_shots_ = n;
 }
 

@@ -17,7 +17,6 @@ class World;
 
 namespace kit {
 class PlayerBody;
-class PlayerWalker;
 class WeaponBehavior;
 class WeaponInventory;
 }  // namespace kit
@@ -34,7 +33,7 @@ class AutoplayFighter {
   bool ready() const { return body_ && eyes_ && weapons_; }
 
   // Picks the strongest of the owned weapons (by the inventory's order,
-  // which is the shop's) with its key.
+  // which is the shop's): its key goes down for the next frame.
   void take_best_weapon(const std::vector<bool>& owned);
   // Sets the controls for the coming frame; after_frame reads what it did.
   void frame();
@@ -56,6 +55,7 @@ class AutoplayFighter {
   Target soldier_target(engine::Vector3 eye);
   bool drum_target(engine::Vector3 eye, Target& target);
   bool line_of_sight(engine::Vector3 eye, engine::Vector3 point, const engine::Transform* owner) const;
+  bool clear_shot(engine::Vector3 eye, engine::Vector3 point, const engine::Transform* owner) const;
   bool crosshair_on(engine::Vector3 eye, const Target& target) const;
   void aim(engine::Vector3 eye, engine::Vector3 point);
   void walk(const Target& target);
@@ -69,11 +69,13 @@ class AutoplayFighter {
   engine::Input& input_;
   int mission_;
   kit::PlayerBody* body_ = nullptr;
-  kit::PlayerWalker* walker_ = nullptr;
   engine::Transform* eyes_ = nullptr;
   kit::WeaponInventory* weapons_ = nullptr;
   const engine::Transform* target_owner_ = nullptr;
   bool target_is_drum_ = false;
+  const char* weapon_key_ = nullptr;  // held for one frame
+  const engine::Transform* shot_owner_ = nullptr;  // compared only: it may be gone
+  int target_shots_ = 0;                          // shots since the target was taken
 
   int shots_ = 0;
   int last_weapon_shots_ = 0;
@@ -88,7 +90,6 @@ class AutoplayFighter {
   double retreat_until_ = 0;
   float retreat_health_ = 0;  // share of the starting health
   double hold_until_ = 0;     // game time before which the player stands still
-  int frame_ = 0;
 };
 
 }  // namespace app

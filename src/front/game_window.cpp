@@ -4,7 +4,6 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -62,8 +61,6 @@ void wait_for_frame_cap(Uint64 frame_start, double min_seconds) {
   if (spent < min_seconds) SDL_Delay(static_cast<Uint32>((min_seconds - spent) * 1000));
 }
 
-bool is_backquote_text(const SDL_Event& e) { return e.type == SDL_TEXTINPUT && std::strcmp(e.text.text, "`") == 0; }
-
 // One windowed run, in the steps of a displayed frame: events in, world
 // steps, then the picture (scene, game UI, ads, console) and a screenshot
 // when one is due.
@@ -116,7 +113,10 @@ class GameRun {
   int run() {
     if (!load_script()) return app::exit_failed;
     last_ = SDL_GetPerformanceCounter();
-    while (!closing_ && !world_.quit_requested()) {
+    if (options_.autoplay)
+      exit_code_ = app::run_autoplay(world_, script_console_, std::cout, *options_.autoplay,
+                                     [this] { return show_autoplay_frame(); });
+    while (!options_.autoplay && !closing_ && !world_.quit_requested()) {
       const Uint64 frame_start = SDL_GetPerformanceCounter();
       apply_settings();
       pump_events();
@@ -125,7 +125,7 @@ class GameRun {
       else step_world();
       if (world_.quit_requested()) break;
       present();
-      wait_for_frame_cap(frame_start, settings_.min_frame_seconds());
+      wait_for_frame_cap(frame_start, settings_.min_frame_seconds(window_.vsync_in_effect()));
     }
     // Closing the window is the player quitting: quit handlers run and the
     // settings store is flushed.
@@ -151,17 +151,19 @@ class GameRun {
     const ImGuiIO& io = ImGui::GetIO();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      const ConsoleKey::Seen console_key = console_key_.see(e);
       // The key that opens the console does not type itself into it.
-      if (!is_backquote_text(e)) ImGui_ImplSDL2_ProcessEvent(&e);
+      if (console_key == ConsoleKey::Seen::typed_by_it) continue;
+      ImGui_ImplSDL2_ProcessEvent(&e);
       if (settings_overlay_.handle(e, world_)) continue;  // the key for a binding
-      if (e.type == SDL_QUIT) closing_ = true;
-      if (e.type == SDL_WINDOWEVENT) window_event(e.window.event);
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKQUOTE && !e.key.repeat) {
+      if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) closing_ = true;
+      if (e.type == SDL_WINDOWEVENT) focus_.handle(e.window.event, world_, input_);
+      if (console_key == ConsoleKey::Seen::toggle) {
         console_.toggle();
         continue;
       }
       const bool keyboard_free = !(console_.open() && io.WantCaptureKeyboard);
-      if (e.type == SDL_KEYDOWN && !e.key.repeat && keyboard_free && window_key(e.key.keysym.sym)) continue;
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && keyboard_free && window_key(e.key.keysym.scancode)) continue;
       const bool mouse_free = !io.WantCaptureMouse;
       input_.handle(e, world_, keyboard_free, mouse_free);
       if (mouse_free) pointer_event(e, map);
@@ -174,43 +176,20 @@ class GameRun {
     settings_ = WindowSettings::load(world_.prefs());
     settings_.apply(world_, input_);
     window_.apply_display(settings_.fullscreen, settings_.width, settings_.height, settings_.vsync);
-  }
-
-  void window_event(Uint8 event) {
-    switch (event) {
-      case SDL_WINDOWEVENT_CLOSE: closing_ = true; break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (!world_.app().focused()) world_.set_focused(true);
-        break;
-      case SDL_WINDOWEVENT_FOCUS_LOST:
-        input_.release_all(world_);
-        if (world_.app().focused()) world_.set_focused(false);
-        break;
-      // Restoring resumes only a pause that minimising made: a shown
-      // full-screen ad keeps its own pause. Restoring from maximised
-      // says nothing.
-      case SDL_WINDOWEVENT_MINIMIZED:
-        if (!world_.app().paused()) {
-          world_.set_paused(true);
-          paused_by_minimise_ = true;
-        }
-        break;
-      case SDL_WINDOWEVENT_RESTORED:
-        if (paused_by_minimise_ && world_.app().paused()) world_.set_paused(false);
-        paused_by_minimise_ = false;
-        break;
-      default: break;
+    if (settings_.vsync && !window_.vsync_in_effect() && !told_no_vsync_) {
+      world_.log().info("Window: the display driver has no vsync; the frame-rate cap holds the frames instead");
+      told_no_vsync_ = true;
     }
   }
 
   WindowRequests& requests() { return world_.service<WindowRequests>(); }
 
   // The window's own keys; true when the key was one of them.
-  bool window_key(SDL_Keycode key) {
+  bool window_key(SDL_Scancode key) {
     switch (key) {
-      case SDLK_F3: requests().stats = !requests().stats; return true;
-      case SDLK_F4: requests().debug = !requests().debug; return true;
-      case SDLK_F12: {
+      case SDL_SCANCODE_F3: requests().stats = !requests().stats; return true;
+      case SDL_SCANCODE_F4: requests().debug = !requests().debug; return true;
+      case SDL_SCANCODE_F12: {
         const std::filesystem::path folder = world_.options().profile_dir / "screenshots";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
@@ -219,7 +198,7 @@ class GameRun {
       }
       // Back on a menu panel, pause in a mission; the game does not see an
       // Escape that did either (the main menu's own Escape opens the quit dialog).
-      case SDLK_ESCAPE: return !AdOverlay::card_showing(world_) && escape_back(world_);
+      case SDL_SCANCODE_ESCAPE: return !AdOverlay::card_showing(world_) && escape_back(world_);
       default: return false;
     }
   }
@@ -251,6 +230,19 @@ class GameRun {
       input_.after_step(world_);
       if (options_.frames && world_.frame_count() >= static_cast<std::uint64_t>(*options_.frames)) closing_ = true;
     }
+  }
+
+  // After each step of the autoplay: the window's events and picture, so
+  // the run is seen as it plays; false once the window closes.
+  bool show_autoplay_frame() {
+    std::cout.flush();
+    apply_settings();
+    pump_events();
+    if (closing_ || world_.quit_requested()) return false;
+    present();
+    wait_for_frame_cap(last_, settings_.min_frame_seconds(window_.vsync_in_effect()));
+    last_ = SDL_GetPerformanceCounter();
+    return !closing_;
   }
 
   // One line of the script a displayed frame, so the window shows the run
@@ -379,7 +371,9 @@ class GameRun {
   ImGuiSession imgui_;
   ImFont* ui_font_ = nullptr;
   ConsoleWindow console_;
+  ConsoleKey console_key_;
   InputDevices input_;
+  WindowFocus focus_;
   UiPointer pointer_;
   std::optional<UiPainter> painter_;
   std::optional<AdOverlay> ads_;
@@ -399,7 +393,7 @@ class GameRun {
   int exit_code_ = app::exit_ok;
   int displayed_ = 0;
   bool closing_ = false;
-  bool paused_by_minimise_ = false;
+  bool told_no_vsync_ = false;
   Uint64 last_ = 0;
 };
 
@@ -416,7 +410,8 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   }
   // The world as the headless runner makes it, but with a window: full-screen
   // ads wait for the player's close button.
-  std::unique_ptr<engine::World> world = app::make_world(options, false, std::cerr);
+  // The autoplay closes no ad: there they close themselves, as headless.
+  std::unique_ptr<engine::World> world = app::make_world(options, options.autoplay, std::cerr);
   if (!world) return app::exit_failed;
   GameRun run(*window, *renderer, *world, window_options);
   return run.run();

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "front/input.h"
 #include "platform/engine/console_registry.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_data.h"
@@ -96,6 +97,29 @@ bool escape_back(engine::World& world) {
     }
   }
   return false;
+}
+
+void WindowFocus::handle(Uint8 window_event, engine::World& world, InputDevices& input) {
+  switch (window_event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!world.app().focused()) world.set_focused(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      input.release_all(world);
+      if (world.app().focused()) world.set_focused(false);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (!world.app().paused()) {
+        world.set_paused(true);
+        paused_by_minimise_ = true;
+      }
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      if (paused_by_minimise_ && world.app().paused()) world.set_paused(false);
+      paused_by_minimise_ = false;
+      break;
+    default: break;
+  }
 }
 
 }  // namespace front

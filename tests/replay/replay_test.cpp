@@ -212,6 +212,11 @@ TEST(ReplayCommandLine, ARunHasOneSourceOfInput) {
       {{"--autoplay", "--frames", "3"}, "--autoplay: cannot be given with"},
       {{"--hash-every", "-1"}, "--hash-every: expected a number of frames of 0 or more, got -1"},
       {{"--record"}, "--record: expected a file name, got nothing"},
+      {{"--headless", "--autoplay", "--until", "1", "--attempts", "1000"}, nullptr},
+      {{"--autoplay", "--until", "9"}, "--until: expected a mission from 1 to 8, got 9"},
+      {{"--autoplay", "--attempts", "0"}, "--attempts: expected a number of attempts from 1 to 1000, got 0"},
+      {{"--until", "3"}, "--until: needs --autoplay"},
+      {{"--attempts", "3"}, "--attempts: needs --autoplay"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"longshot"};

@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <stb_image.h>
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -275,6 +277,133 @@ TEST(GameWindow, StartsInAWindowAndItsScreenshotShowsTheMenu) {
   // Panels, buttons and anti-aliased text, not one flat colour.
   EXPECT_GT(colours.size(), 16u);
   EXPECT_NE(read_file(profile / "longshot.log").find("Window: screenshot written to"), std::string::npos);
+}
+
+// Runs the game as a player would, with extra environment in front, on
+// `profile` (kept as it is when `fresh` is false, as a restart finds it);
+// returns its exit code and its standard output and error.
+std::pair<int, std::string> run_game(const std::string& env, const std::string& args, const fs::path& profile,
+                                     bool fresh = true) {
+  if (fresh) fs::remove_all(profile);
+  const fs::path out_file = profile.string() + ".out";
+  const std::string command = env + " '" + std::string(LONGSHOT_EXE) + "' --quiet --profile '" + profile.string() +
+                              "' " + args + " > '" + out_file.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_file)};
+}
+
+TEST(GameWindow, AScriptPlaysIntoTheWindowedGameThroughTheConsole) {
+  const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR);
+  const fs::path script = out / "window_script.txt";
+  {
+    std::ofstream f(script);
+    f << "frames 3\npref set-int InvertLook 1\npref get InvertLook\necho replayed\nquit\necho never\n";
+  }
+  const auto [code, text] = run_game("", "--script '" + script.string() + "'", out / "script_profile");
+  EXPECT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("InvertLook = 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("replayed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("never"), std::string::npos) << text;
+  EXPECT_EQ(text.find("headless"), std::string::npos) << text;  // it ran in the window
+
+  const auto [failed, why] =
+      run_game("", "--strict --script '" + script.string() + ".missing'", out / "script_profile");
+  EXPECT_EQ(failed, 2) << why;
+}
+
+// With no display named SDL falls back to its offscreen driver by itself;
+// SDL_VIDEODRIVER=dummy asks for the dummy one.
+TEST(GameWindow, WithoutAUsableDisplayItSaysSoAndRunsTheHeadlessDemo) {
+  const struct {
+    const char* how;
+    const char* env;
+  } cases[] = {{"dummy video driver", "SDL_VIDEODRIVER=dummy"},
+               {"no display named", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const auto [code, text] = run_game(c.env, "", fs::path(FRONT_TEST_OUTPUT_DIR) / "no_display_profile");
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("no usable display"), std::string::npos) << text;
+    EXPECT_NE(text.find("running headless"), std::string::npos) << text;
+    // The demo script ran to its end and the run said where it ended.
+    EXPECT_NE(text.find("== Longshot headless demo"), std::string::npos) << text;
+    EXPECT_NE(text.find("summary: scene = 0"), std::string::npos) << text;
+  }
+}
+
+// Full screen, size and vsync, as SDL reports them back from a real window.
+TEST(WindowDisplay, FullScreenSizeAndVsyncReachTheWindow) {
+  std::string error;
+  std::optional<Window> window = Window::open({}, error);
+  if (!window) GTEST_SKIP() << "no window opens (is an X server running?): " << error;
+  SDL_Rect screen{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+  const struct {
+    const char* name;
+    bool fullscreen;
+    int width, height;
+    bool vsync;
+  } cases[] = {
+      {"a smaller window without vsync", false, 1024, 576, false},
+      {"vsync again", false, 1024, 576, true},
+      {"full screen covers the screen", true, 1024, 576, true},
+      {"back to a window of another size", false, 800, 450, false},
+  };
+  bool swap_control = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->apply_display(c.fullscreen, c.width, c.height, c.vsync);
+    const int want_w = c.fullscreen ? screen.w : c.width, want_h = c.fullscreen ? screen.h : c.height;
+    // The X server answers a resize in its own time: wait for its events.
+    int w = 0, h = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+      SDL_PumpEvents();
+      window->window_size(w, h);
+      if (w == want_w && h == want_h) break;
+      SDL_Delay(10);
+    }
+    EXPECT_EQ(w, want_w);
+    EXPECT_EQ(h, want_h);
+    const Uint32 flags = SDL_GetWindowFlags(window->handle());
+    EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP, c.fullscreen);
+    // What the window says of vsync is what the driver took: the frame-rate
+    // cap holds whenever the display does not wait.
+    EXPECT_EQ(window->vsync_in_effect(), SDL_GL_GetSwapInterval() != 0);
+    if (!c.vsync) EXPECT_FALSE(window->vsync_in_effect());
+    else swap_control = swap_control && window->vsync_in_effect();
+  }
+  if (!swap_control) GTEST_SKIP() << "this OpenGL driver has no vsync (Mesa under Xvfb): vsync on was not seen";
+}
+
+// The display settings a player chose come back with the game: a first run
+// stores them through the console, the next run opens its window so.
+TEST(GameWindow, TheChosenWindowSizeAndFullScreenComeBackAfterARestart) {
+  const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR) / "restart";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const fs::path profile = out / "profile";
+  const struct {
+    const char* prefs;
+    int width, height;
+  } cases[] = {
+      {"pref set-int ResolutionWidth 1024\npref set-int ResolutionHeight 576\npref set-int VSync 0\n", 1024, 576},
+      {"pref set-int Fullscreen 1\n", 1280, 720},  // the whole virtual screen
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefs);
+    const fs::path script = out / ("prefs" + std::to_string(run) + ".txt");
+    std::ofstream(script) << c.prefs << "quit\n";
+    const auto [set_code, set_text] = run_game("", "--strict --script '" + script.string() + "'", profile, false);
+    ASSERT_EQ(set_code, 0) << set_text;
+    const fs::path shot = out / ("shot" + std::to_string(run++) + ".png");
+    const auto [code, text] =
+        run_game("LONGSHOT_SCREENSHOT='" + shot.string() + "' LONGSHOT_SCREENSHOT_FRAME=30", "", profile, false);
+    ASSERT_EQ(code, 0) << text;
+    const Picture picture = load_png(shot);
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+  }
 }
 
 // The game in its window driven by a console script, as CI runs it: the
