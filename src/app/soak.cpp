@@ -1,11 +1,10 @@
 #include "app/soak.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "ads/ads_service.h"
 #include "app/console.h"
