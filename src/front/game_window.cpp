@@ -16,6 +16,7 @@
 #include "front/frame_clock.h"
 #include "front/hud.h"
 #include "front/input.h"
+#include "front/level_pictures.h"
 #include "front/renderer.h"
 #include "front/settings_overlay.h"
 #include "front/sound_output.h"
@@ -81,9 +82,11 @@ class GameRun {
     if (!ui_font_) world_.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
     std::vector<std::string> palette_problems;
     SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);
-    renderer_.picture().set_skies(SkyPalette::load(content::data_dir() / "front" / "skies.json", palette_problems));
+    const SkyPalette skies = SkyPalette::load(content::data_dir() / "front" / "skies.json", palette_problems);
+    renderer_.picture().set_skies(skies);
     for (const std::string& problem : palette_problems) world_.log().warning("Window: " + problem);
     painter_.emplace(ui_font_, std::move(palette));
+    level_pictures_.make(renderer_, *painter_, skies, content::data_dir() / "levels", world_.log());
     ads_.emplace(ui_font_);
     hud_.emplace(ui_font_);
     world_.service<WindowRequests>();
@@ -376,6 +379,7 @@ class GameRun {
   WindowFocus focus_;
   UiPointer pointer_;
   std::optional<UiPainter> painter_;
+  LevelPictures level_pictures_;
   std::optional<AdOverlay> ads_;
   std::optional<Hud> hud_;
   SoundOutput sound_ = SoundOutput::open(world_, content::data_dir() / "sounds");

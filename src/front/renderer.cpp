@@ -305,6 +305,14 @@ void Renderer::draw(engine::World& world, int window_width, int window_height) {
   glViewport(0, 0, window_width, window_height);
 }
 
+void Renderer::draw_view(const SceneView& view, unsigned framebuffer, int width, int height) {
+  target_fbo_ = framebuffer;
+  glBindFramebuffer(GL_FRAMEBUFFER, target_fbo_);
+  draw_picture(view, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  target_fbo_ = 0;
+}
+
 void Renderer::draw_picture(const SceneView& view, int width, int height) {
   glViewport(0, 0, width, height);
   glClearColor(view.lighting.sky.r, view.lighting.sky.g, view.lighting.sky.b, 1);

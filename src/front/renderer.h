@@ -43,6 +43,9 @@ class Renderer {
 
   // Draws the world into the current framebuffer of this size (pixels).
   void draw(engine::World& world, int width, int height);
+  // Draws a view gathered elsewhere (a mission card's level picture) into
+  // `framebuffer`, at full scale; the window's framebuffer is bound after.
+  void draw_view(const SceneView& view, unsigned framebuffer, int width, int height);
 
   // The share of the window's width and height the 3D picture is drawn at
   // before it is stretched over the window (the UI always gets every

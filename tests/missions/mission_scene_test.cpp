@@ -13,6 +13,7 @@
 
 #include "enemies/enemy_ai.h"
 #include "mission_fixture.h"
+#include "platform/engine/ui.h"
 #include "platform/kit/character_damage.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/mouse_look.h"
@@ -348,6 +349,20 @@ TEST_F(MissionScene, TheGameOverJinglePlaysOnceThoughTheHandlingRunsTwice) {
   wait(1.5);
   EXPECT_EQ(world->time().time_scale, 0.0f);  // the game stops a second after the handling
   EXPECT_EQ(pref("Cash"), 0);
+}
+
+// The death fade ends black; the dialog must lie over it, not under it.
+TEST_F(MissionScene, TheGameOverDialogIsDrawnOverTheDeathFade) {
+  start(2);
+  run("call PlayerBody.Die");
+  wait(kHandled + 1.5);
+  const std::vector<engine::GameObject*> drawn = engine::ui_draw_list(*world);
+  const auto place = [&](const char* path) {
+    return std::find(drawn.begin(), drawn.end(), world->find_object(path)) - drawn.begin();
+  };
+  ASSERT_LT(place("Canvas/Fade"), static_cast<std::ptrdiff_t>(drawn.size())) << "the fade is drawn";
+  EXPECT_GT(place("Canvas/Game_overDialodge/Title"), place("Canvas/Fade"));
+  EXPECT_GT(place("Canvas/Game_overDialodge/RestartButton"), place("Canvas/Fade"));
 }
 
 TEST_F(MissionScene, RestartFromTheGameOverDialogWorksAtTimeScaleZero) {
