@@ -222,7 +222,8 @@ class Soak {
     if (way == 0) {
       step("clear");
       if (!command("damage all 1000")) return false;
-      if (mission == 1 && !command("call ExplosiveObject.ApplyDamage 100")) return false;
+      // A drum that a stray shot blew up already is gone: the cleared dialog tells.
+      if (mission == 1) console_.execute("call ExplosiveObject.ApplyDamage 100");
       wait(kHandlingSeconds);
       wait_for_ad();
       if (shown("Canvas/Rateus_Panel")) {
