@@ -148,15 +148,16 @@ TEST_F(AutoplayTest, ItStartsAtTheHighestUnlockedMissionEvenBelowTheFold) {
   }
 }
 
-// The soldiers of mission 1 in a copy of the game's data cannot be killed
-// and kill with one shot from anywhere: the autoplay loses, retries with
+// In a copy of the game's data, mission 1's soldiers and drum cannot be
+// destroyed and the soldiers kill with one shot from anywhere: the
+// autoplay loses, retries with
 // `restart`, and gives up after its attempts with a message and exit 2.
 TEST_F(AutoplayTest, AMissionItCannotWinIsRetriedUntilItGivesUp) {
   const fs::path data = dir / "data";
   fs::copy(content::data_dir(), data, fs::copy_options::recursive);
   const fs::path level = data / "levels" / "mission1.json";
   std::string text = read_file(level);
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{R"("hitPoints": 100\b)", R"("hitPoints": 1000000)"},
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{R"("hitPoints": \d+)", R"("hitPoints": 1000000)"},
                                  {R"("damage": \d+)", R"("damage": 1000)"},
                                  {R"("inaccuracy": \d+)", R"("inaccuracy": 0)"},
                                  {R"("(listen|shoot|attack)Range": \d+)", R"("$1Range": 200)"}})
