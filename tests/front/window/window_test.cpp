@@ -158,6 +158,18 @@ void expect_sky_and_ground(const Picture& p) {
   EXPECT_GT(share(p, 0.62, 0.75, ground_coloured), 0.75) << "the bottom of the picture is ground";
 }
 
+// How many pixels inside box (left, top, right, bottom) clearly differ
+// between two pictures of the same size.
+int differing(const Picture& a, const Picture& b, const std::array<int, 4>& box) {
+  int n = 0;
+  for (int y = std::max(box[1], 0); y < std::min(box[3], a.height); ++y)
+    for (int x = std::max(box[0], 0); x < std::min(box[2], a.width); ++x) {
+      const Pixel p = a.at(x, y), q = b.at(x, y);
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++n;
+    }
+  return n;
+}
+
 const fs::path kRange = fs::path(FRONT_TEST_SOURCE_DIR) / "scenes" / "range.json";
 
 // The firing range of scenes/range.json in a window: every model, three
@@ -200,15 +212,6 @@ class Range : public ::testing::Test {
     const engine::Vector3 p = camera->world_to_screen_point(chest);
     const int x = static_cast<int>(p.x), y = height - static_cast<int>(p.y);
     return {x - 12, y - 25, x + 12, y + 25};
-  }
-  static int differing(const Picture& a, const Picture& b, const std::array<int, 4>& box) {
-    int n = 0;
-    for (int y = std::max(box[1], 0); y < std::min(box[3], a.height); ++y)
-      for (int x = std::max(box[0], 0); x < std::min(box[2], a.width); ++x) {
-        const Pixel p = a.at(x, y), q = b.at(x, y);
-        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++n;
-      }
-    return n;
   }
   void save(const char* name) {
     std::string error;
@@ -408,8 +411,8 @@ TEST(GameWindow, TheChosenWindowSizeAndFullScreenComeBackAfterARestart) {
 
 // The game in its window driven by a console script, as CI runs it: the
 // menu, the shop and a mission picture, each one a real picture and each
-// different from the others.
-TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
+// different from the others, and a soldier in the mission where the camera looks.
+TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMissionWithASoldierInView) {
   const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR) / "pictures";
   fs::remove_all(out);
   fs::create_directories(out);
@@ -421,7 +424,13 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
       << "screenshot " << (out / "shop.png").string() << "\n"
       // Mission 1 (the profile's "LevelLoad" starts at 1), past its briefing.
       << "load 1\nframes 5\nclick Canvas/CutScenePanel/SkipButton\nframes 20\n"
-      << "screenshot " << (out / "mission.png").string() << "\n";
+      << "screenshot " << (out / "mission.png").string() << "\n"
+      // Ten metres in front of the guard who stands watch by the west houses,
+      // looking at him; then the same view with him taken out of it.
+      << "transform Player position -40.5 0.1 26\ntransform Player forward 0.9 0 10.2\nframes 3\n"
+      << "screenshot " << (out / "guard.png").string() << "\n"
+      << "transform Levels/Mission1/Soldiers/Soldier4 position -39.6 -50 36.2\nframes 3\n"
+      << "screenshot " << (out / "no_guard.png").string() << "\n";
   }
   const std::string command = "'" + std::string(LONGSHOT_EXE) + "' --quiet --strict --profile '" +
                               (out / "profile").string() + "' --script '" + script.string() + "' > '" +
@@ -439,6 +448,11 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
   EXPECT_NE(shots[1].pixels, shots[2].pixels);
   EXPECT_NE(shots[0].pixels, shots[2].pixels);
   expect_sky_and_ground(shots[2]);
+  // A soldier where the camera looks: the middle of the picture changes when he is taken away.
+  const Picture guard = load_png(out / "guard.png"), no_guard = load_png(out / "no_guard.png");
+  const int mid_x = guard.width / 2, mid_y = guard.height / 2;
+  EXPECT_GT(differing(guard, no_guard, {mid_x - 80, mid_y - 160, mid_x + 80, mid_y + 160}), 400)
+      << "the guard stands out where the camera looks";
 }
 
 // The real menu scene drawn as the window draws it: the world, then the UI
