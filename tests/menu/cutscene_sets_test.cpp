@@ -25,30 +25,39 @@ std::string rounded(engine::Vector3 v) {
   for (float x : {v.x, v.y, v.z}) out << ' ' << std::lround(x * 100);
   return out.str();
 }
-std::string rounded(engine::Color c) { return rounded(engine::Vector3{c.r, c.g, c.b}) + rounded(engine::Vector3{c.a, 0, 0}); }
+std::string rounded(engine::Color c) {
+  return rounded(engine::Vector3{c.r, c.g, c.b}) + rounded(engine::Vector3{c.a, 0, 0});
+}
 
-// One line per renderer, light and sky below `root`, skipping the children
-// named `skip`: where it is (from `root`) and what it draws.
+// What a renderer, light or sky shows; "" for any other component.
+std::string shows(engine::Component* c) {
+  std::string out;
+  if (auto* mesh = dynamic_cast<engine::MeshRenderer*>(c))
+    out = " mesh " + std::to_string(static_cast<int>(mesh->mesh)) + " " + mesh->mesh_name + rounded(mesh->mesh_size);
+  if (auto* r = dynamic_cast<engine::Renderer*>(c)) {
+    out = " " + c->type_name() + out;
+    for (const auto& m : r->shared_materials()) out += " " + (m ? m->name() + rounded(m->color) : "none");
+  }
+  if (auto* light = dynamic_cast<engine::Light*>(c))
+    out = " light " + std::to_string(static_cast<int>(light->type)) + " " + std::to_string(light->intensity);
+  if (auto* sky = dynamic_cast<scene::SkyboxReplacer*>(c)) out = " sky " + (sky->skyCube ? sky->skyCube->name() : "");
+  return out;
+}
+
+// One line per renderer, light and sky below `root`, skipping the child
+// named `skip`: where it is (from `root`) and what it shows.
 std::vector<std::string> drawn(const engine::GameObject& root, const std::string& skip = "") {
   std::vector<std::string> out;
   const engine::Transform& base = root.transform();
   for (engine::Component* c : root.get_components_in_children<engine::Component>(true)) {
     const engine::GameObject& o = c->game_object();
-    if (&o == &root) continue;
-    std::string line = o.path().substr(root.path().size() + 1);
-    if (!skip.empty() && line.rfind(skip, 0) == 0) continue;
-    line += " " + c->type_name() + rounded(base.inverse_transform_point(o.transform().position())) +
-            rounded((engine::inverse(base.rotation()) * o.transform().rotation()).to_euler() * 0.01f) +
-            (o.active_self() ? "" : " hidden");
-    if (auto* mesh = dynamic_cast<engine::MeshRenderer*>(c))
-      line += " mesh " + std::to_string(static_cast<int>(mesh->mesh)) + " " + mesh->mesh_name + rounded(mesh->mesh_size);
-    if (auto* r = dynamic_cast<engine::Renderer*>(c))
-      for (const auto& m : r->shared_materials()) line += " " + (m ? m->name() + rounded(m->color) : "none");
-    if (auto* light = dynamic_cast<engine::Light*>(c))
-      line += " light " + std::to_string(static_cast<int>(light->type)) + " " + std::to_string(light->intensity);
-    if (auto* sky = dynamic_cast<scene::SkyboxReplacer*>(c)) line += " sky " + (sky->skyCube ? sky->skyCube->name() : "");
-    if (dynamic_cast<engine::Renderer*>(c) || dynamic_cast<engine::Light*>(c) || dynamic_cast<scene::SkyboxReplacer*>(c))
-      out.push_back(line);
+    const std::string what = shows(c);
+    if (&o == &root || what.empty()) continue;
+    const std::string path = o.path().substr(root.path().size() + 1);
+    if (!skip.empty() && (path == skip || path.rfind(skip + "/", 0) == 0)) continue;
+    out.push_back(path + rounded(base.inverse_transform_point(o.transform().position())) +
+                  rounded((engine::inverse(base.rotation()) * o.transform().rotation()).to_euler() * 0.01f) +
+                  (o.active_self() ? "" : " hidden") + what);
   }
   return out;
 }
@@ -56,10 +65,14 @@ std::vector<std::string> drawn(const engine::GameObject& root, const std::string
 // What would make the menu play a mission: bodies, agents, minds, weapons,
 // voices, the spawner and the mission's rules.
 std::vector<std::string> playing_parts(const engine::GameObject& root) {
-  static const std::set<std::string> kPlaying = {
-      "BoxCollider",  "CapsuleCollider", "SphereCollider", "Rigidbody",   "NavMeshAgent",   "NavMeshLevel",
-      "EnemyAI",      "Npc",             "NpcWeapon",      "AudioSource", "CharacterDamage", "MissionSpawner",
-      "ExplosiveObject", "ForceToAcessibleVolume", "WaypointGroup", "Animator"};
+  static const std::set<std::string> kPlaying = {"BoxCollider",     "CapsuleCollider",
+                                                 "SphereCollider",  "Rigidbody",
+                                                 "NavMeshAgent",    "NavMeshLevel",
+                                                 "EnemyAI",         "Npc",
+                                                 "NpcWeapon",       "AudioSource",
+                                                 "CharacterDamage", "MissionSpawner",
+                                                 "ExplosiveObject", "ForceToAcessibleVolume",
+                                                 "WaypointGroup",   "Animator"};
   std::vector<std::string> out;
   for (engine::Component* c : root.get_components_in_children<engine::Component>(true))
     if (kPlaying.count(c->type_name())) out.push_back(c->game_object().path() + " " + c->type_name());
@@ -123,8 +136,10 @@ class BadBackdrop : public MenuScene, public ::testing::WithParamInterface<BadLe
 TEST_P(BadBackdrop, IsLoggedAndTheSetStaysAsItIs) {
   start();
   const std::string level = nlohmann::json(GetParam().level).dump();
-  ASSERT_TRUE(engine::load_scene_text(*world, R"({"objects": [{"name": "Set", "shown": false, "components": [
-      {"type": "LevelBackdrop", "fields": {"level": )" + level + R"(}}]}]})",
+  ASSERT_TRUE(engine::load_scene_text(*world,
+                                      R"({"objects": [{"name": "Set", "shown": false, "components": [
+      {"type": "LevelBackdrop", "fields": {"level": )" +
+                                          level + R"(}}]}]})",
                                       "set.json"));
   engine::GameObject* set = world->find_object("Set");
   ASSERT_NE(set, nullptr);
@@ -135,10 +150,10 @@ TEST_P(BadBackdrop, IsLoggedAndTheSetStaysAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, BadBackdrop,
-    ::testing::Values(
-        BadLevel{"", "LevelBackdrop on Set: \"\" is not a level name (letters, digits, '_' and '-' only)"},
-        BadLevel{"../scenes/menu", "LevelBackdrop on Set: \"../scenes/menu\" is not a level name"},
-        BadLevel{"mission9", "Scene data not loaded: mission9.json: no such file"}));
+    ::testing::Values(BadLevel{"",
+                               "LevelBackdrop on Set: \"\" is not a level name (letters, digits, '_' and '-' only)"},
+                      BadLevel{"../scenes/menu", "LevelBackdrop on Set: \"../scenes/menu\" is not a level name"},
+                      BadLevel{"mission9", "Scene data not loaded: mission9.json: no such file"}));
 
 // The filter alone, on a small level: what draws stays with the objects
 // above it; entries the scene loader refuses stay for it to report.
