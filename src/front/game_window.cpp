@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "app/console.h"
 #include "app/headless_runner.h"
@@ -116,7 +117,10 @@ class GameRun {
   int run() {
     if (!load_script()) return app::exit_failed;
     last_ = SDL_GetPerformanceCounter();
-    while (!closing_ && !world_.quit_requested()) {
+    if (options_.autoplay)
+      exit_code_ = app::run_autoplay(world_, script_console_, std::cout, *options_.autoplay,
+                                     [this] { return show_autoplay_frame(); });
+    while (!options_.autoplay && !closing_ && !world_.quit_requested()) {
       const Uint64 frame_start = SDL_GetPerformanceCounter();
       apply_settings();
       pump_events();
@@ -232,6 +236,19 @@ class GameRun {
     }
   }
 
+  // After each step of the autoplay: the window's events and picture, so
+  // the run is seen as it plays; false once the window closes.
+  bool show_autoplay_frame() {
+    std::cout.flush();
+    apply_settings();
+    pump_events();
+    if (closing_ || world_.quit_requested()) return false;
+    present();
+    wait_for_frame_cap(last_, settings_.min_frame_seconds(window_.vsync_in_effect()));
+    last_ = SDL_GetPerformanceCounter();
+    return !closing_;
+  }
+
   // One line of the script a displayed frame, so the window shows the run
   // as it goes; blank lines and comments do not wait for a frame.
   void run_script_line() {
@@ -275,14 +292,40 @@ class GameRun {
     if (finish_after_present_) closing_ = true;
     window_.swap();
     measure_frame();
+    save_frame_times();
   }
 
   void measure_frame() {
     const Uint64 now = SDL_GetPerformanceCounter();
-    if (last_present_ != 0)
-      frame_times_.add(static_cast<double>(now - last_present_) * 1000.0 /
-                       static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (last_present_ != 0) {
+      const double ms =
+          static_cast<double>(now - last_present_) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+      frame_times_.add(ms);
+      recorded_.add(ms);
+    }
     last_present_ = now;
+  }
+
+  // `frametimes FILE` writes one line a displayed frame (milliseconds from
+  // the frame before), `frametimes clear` starts the record afresh.
+  void save_frame_times() {
+    WindowRequests& r = requests();
+    if (r.clear_frame_times) recorded_ = FrameTimes(kRecordedFrames);
+    r.clear_frame_times = false;
+    if (!r.frame_times_file) return;
+    const std::filesystem::path file = *std::exchange(r.frame_times_file, std::nullopt);
+    std::ofstream out(file);
+    for (const double ms : recorded_.samples()) out << ms << '\n';
+    out.close();
+    if (!out) {
+      world_.log().error("Window: cannot write the frame times to " + file.string());
+      if (options_.strict) exit_code_ = app::exit_failed;
+    } else {
+      world_.log().info("Window: " + std::to_string(recorded_.size()) + " frame times written to " + file.string() +
+                        ", median " + std::to_string(recorded_.median()) + " ms, 99th percentile " +
+                        std::to_string(recorded_.p99()) + " ms");
+    }
+    recorded_ = FrameTimes(kRecordedFrames);
   }
 
   FrameStats frame_stats() const {
@@ -371,6 +414,8 @@ class GameRun {
   SettingsOverlay settings_overlay_;
   FrameClock clock_;
   FrameTimes frame_times_;
+  static constexpr size_t kRecordedFrames = 216'000;  // an hour at 60 frames a second
+  FrameTimes recorded_{kRecordedFrames};
   app::Console script_console_{world_};
   std::vector<std::string> script_;
   size_t next_line_ = 0;
@@ -398,7 +443,8 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   }
   // The world as the headless runner makes it, but with a window: full-screen
   // ads wait for the player's close button.
-  std::unique_ptr<engine::World> world = app::make_world(options, false, std::cerr);
+  // The autoplay closes no ad: there they close themselves, as headless.
+  std::unique_ptr<engine::World> world = app::make_world(options, options.autoplay, std::cerr);
   if (!world) return app::exit_failed;
   GameRun run(*window, *renderer, *world, window_options);
   return run.run();

@@ -160,11 +160,13 @@ void ScenePicture::add_renderers(engine::World& world, SceneView& view) {
       const engine::Bounds box = renderer->local_bounds();
       DrawItem item{&primitive_mesh(engine::PrimitiveMesh::box),
                     placed * Mat4::translation(box.center) * Mat4::scale(box.size), color};
+      item.object = renderer->game_object().id();
       (color.a < 1 ? view.transparent : view.opaque).push_back(item);
       continue;
     }
     const MeshData& mesh = primitive_mesh(renderer->mesh);
     DrawItem item{&mesh, placed, color};
+    item.object = renderer->game_object().id();
     item.two_sided = mesh.two_sided;
     // A plane is the ground in practice: it gets the ground's pattern.
     if (renderer->mesh == engine::PrimitiveMesh::plane) item.pattern = Pattern::ground;
@@ -228,6 +230,7 @@ void ScenePicture::add_model(engine::MeshRenderer& renderer, const Model& model,
       case Bone::leg_right: local = root * bone_matrix(part, pose); break;
     }
     DrawItem item{&part.mesh, fitted * local, color, model.pattern, offset};
+    item.object = renderer.game_object().id();
     item.casts_shadow = model.pattern != Pattern::ground;  // the ground takes shadows, casts none
     (color.a < 1 ? view.transparent : view.opaque).push_back(item);
   }

@@ -39,6 +39,15 @@ std::string screenshot_command(engine::World& world, const std::vector<std::stri
   return "ok";
 }
 
+std::string frame_times_command(engine::World& world, const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].empty()) return "error: usage: frametimes FILE|clear";
+  auto* requests = world.subsystem<WindowRequests>();
+  if (!requests) return "error: frametimes needs the window (this run has none)";
+  if (args[0] == "clear") requests->clear_frame_times = true;
+  else requests->frame_times_file = args[0];
+  return "ok";
+}
+
 std::string overlay_command(engine::World& world, const std::vector<std::string>& args) {
   if (args.size() != 2 || (args[0] != "stats" && args[0] != "debug") || (args[1] != "on" && args[1] != "off"))
     return "error: usage: overlay stats|debug on|off";
@@ -61,6 +70,7 @@ std::string place_command(engine::World& world, const std::vector<std::string>& 
 
 void register_window_commands() {
   engine::register_console_command("screenshot", "screenshot FILE", screenshot_command);
+  engine::register_console_command("frametimes", "frametimes FILE|clear", frame_times_command);
   engine::register_console_command("overlay", "overlay stats|debug on|off", overlay_command);
   engine::register_console_command("place", "place FILE", place_command);
 }

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,21 @@ namespace front {
 class InputDevices;
 
 // What the console asks of the window: pictures, taken at the end of the
-// displayed frame, and the overlays shown (F3 and F4 switch them too).
+// displayed frame, the frame times recorded so far, and the overlays shown
+// (F3 and F4 switch them too).
 class WindowRequests : public engine::Subsystem {
  public:
   explicit WindowRequests(engine::World&) {}
   std::vector<std::filesystem::path> screenshots;
+  std::optional<std::filesystem::path> frame_times_file;  // written, then the record starts afresh
+  bool clear_frame_times = false;
   bool stats = false;  // the stats overlay
   bool debug = false;  // colliders, navigation mesh and soldiers' paths
 };
 
-// Adds `screenshot FILE`, `overlay stats|debug on|off` and `place FILE` to
-// the console's commands. In a run without a window the first two answer
-// with an error.
+// Adds `screenshot FILE`, `frametimes FILE|clear`, `overlay stats|debug
+// on|off` and `place FILE` to the console's commands. In a run without a
+// window the first three answer with an error.
 void register_window_commands();
 
 // The first free `screenshot-N.png` (N from 1) in `folder`.

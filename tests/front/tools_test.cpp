@@ -61,6 +61,11 @@ TEST_F(MenuPanels, ScreenshotNeedsTheWindowAndPlaceLoadsAFileIntoTheScene) {
   EXPECT_EQ(console.execute("screenshot menu.png"), (std::vector<std::string>{"ok"}));
   EXPECT_EQ(world->service<WindowRequests>().screenshots, (std::vector<std::filesystem::path>{"menu.png"}));
   EXPECT_EQ(console.execute("screenshot"), (std::vector<std::string>{"error: usage: screenshot FILE"}));
+  EXPECT_EQ(console.execute("frametimes times.txt"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(world->service<WindowRequests>().frame_times_file, std::filesystem::path("times.txt"));
+  EXPECT_EQ(console.execute("frametimes clear"), (std::vector<std::string>{"ok"}));
+  EXPECT_TRUE(world->service<WindowRequests>().clear_frame_times);
+  EXPECT_EQ(console.execute("frametimes"), (std::vector<std::string>{"error: usage: frametimes FILE|clear"}));
 
   const auto file = std::filesystem::temp_directory_path() / ("longshot_place_" + std::to_string(::getpid()) + ".json");
   std::ofstream(file) << R"({"objects": [{"name": "Crate", "components": [{"type": "MeshRenderer",

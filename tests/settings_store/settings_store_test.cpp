@@ -457,7 +457,11 @@ pid_t start_writer_child(const int gate[2], const fs::path& file, const std::str
   auto store = SettingsStore::open(file, {});
   if (!store->is_persistent()) _exit(3);
   store->set_int(key, value);
-  if (!store->flush()) _exit(4);
+  // A flush that finds the other game writing is kept and tried again, as the
+  // game does on its next flush; on a busy machine that can take a few tries.
+  bool flushed = false;
+  for (int attempt = 0; attempt < 20 && !flushed; ++attempt) flushed = store->flush();
+  if (!flushed) _exit(4);
   store.reset();
   _exit(0);
 }

@@ -126,6 +126,59 @@ Picture read_picture(int width, int height) {
   return p;
 }
 
+// The sun's shadow map keeps the casters that stand still in a layer of
+// their own: when one moves, and again once it has stood still long enough
+// to rejoin that layer, the picture is the one a new renderer draws (the
+// shadow goes with the caster and none is left where it stood).
+TEST(Renderer, AMovedCastersShadowGoesWithItAndLeavesNoneBehind) {
+  std::string error;
+  std::optional<Window> window = Window::open({}, error);
+  ASSERT_TRUE(window) << error;
+  std::optional<Renderer> renderer = Renderer::create(error);
+  ASSERT_TRUE(renderer) << error;
+  engine::Transform* crate = nullptr;
+  auto world = test::make_world([&](engine::World& w, engine::Scene&) {
+    engine::GameObject& eye = w.create_object("Main Camera");
+    eye.set_tag("MainCamera");
+    eye.add_component<engine::Camera>();
+    eye.transform().set_position({0, 8, -8});
+    eye.transform().set_rotation(engine::Quaternion::euler(40, 0, 0));
+    engine::GameObject& sun = w.create_object("Sun");
+    sun.add_component<engine::Light>().type = engine::LightType::directional;
+    sun.transform().set_rotation(engine::Quaternion::euler(50, 30, 0));
+    add_shape(w, "Ground", engine::PrimitiveMesh::plane, {}, engine::Color::green()).game_object().transform()
+        .set_local_scale({4, 1, 4});
+    crate = &add_shape(w, "Crate", engine::PrimitiveMesh::box, {0, 0.5f, 0}, engine::Color::white())
+                 .game_object()
+                 .transform();
+  });
+  int width = 0, height = 0;
+  window->drawable_size(width, height);
+  const auto picture = [&](Renderer& r) {
+    r.draw(*world, width, height);
+    return read_picture(width, height);
+  };
+  // What a renderer that has drawn nothing before draws.
+  const auto fresh_picture = [&] {
+    std::string e;
+    std::optional<Renderer> fresh = Renderer::create(e);
+    EXPECT_TRUE(fresh) << e;
+    return fresh ? picture(*fresh) : Picture{};
+  };
+  for (int i = 0; i < 40; ++i) renderer->draw(*world, width, height);  // the crate joins the still layer
+  const Picture standing = picture(*renderer);
+  const engine::Vector3 places[] = {{2.5f, 0.5f, 1}, {-2, 0.5f, 2}};
+  for (const engine::Vector3& place : places) {
+    crate->set_position(place);
+    EXPECT_TRUE(picture(*renderer).pixels == fresh_picture().pixels) << "the frame the crate moved to " << place.x;
+  }
+  for (int i = 0; i < 40; ++i) renderer->draw(*world, width, height);
+  const Picture settled = picture(*renderer);
+  const Picture expected = fresh_picture();
+  EXPECT_TRUE(settled.pixels == expected.pixels) << "once the crate stands still again";
+  EXPECT_FALSE(standing.pixels == expected.pixels);
+}
+
 Picture load_png(const fs::path& file) {
   int width = 0, height = 0, channels = 0;
   stbi_uc* data = stbi_load(file.string().c_str(), &width, &height, &channels, 3);
@@ -156,6 +209,18 @@ void expect_sky_and_ground(const Picture& p) {
   // Above the HUD's bottom row of buttons, below its top row of figures.
   EXPECT_GT(share(p, 0.2, 0.3, sky_coloured), 0.9) << "the top of the picture is sky";
   EXPECT_GT(share(p, 0.62, 0.75, ground_coloured), 0.75) << "the bottom of the picture is ground";
+}
+
+// How many pixels inside box (left, top, right, bottom) clearly differ
+// between two pictures of the same size.
+int differing(const Picture& a, const Picture& b, const std::array<int, 4>& box) {
+  int n = 0;
+  for (int y = std::max(box[1], 0); y < std::min(box[3], a.height); ++y)
+    for (int x = std::max(box[0], 0); x < std::min(box[2], a.width); ++x) {
+      const Pixel p = a.at(x, y), q = b.at(x, y);
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++n;
+    }
+  return n;
 }
 
 const fs::path kRange = fs::path(FRONT_TEST_SOURCE_DIR) / "scenes" / "range.json";
@@ -200,15 +265,6 @@ class Range : public ::testing::Test {
     const engine::Vector3 p = camera->world_to_screen_point(chest);
     const int x = static_cast<int>(p.x), y = height - static_cast<int>(p.y);
     return {x - 12, y - 25, x + 12, y + 25};
-  }
-  static int differing(const Picture& a, const Picture& b, const std::array<int, 4>& box) {
-    int n = 0;
-    for (int y = std::max(box[1], 0); y < std::min(box[3], a.height); ++y)
-      for (int x = std::max(box[0], 0); x < std::min(box[2], a.width); ++x) {
-        const Pixel p = a.at(x, y), q = b.at(x, y);
-        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++n;
-      }
-    return n;
   }
   void save(const char* name) {
     std::string error;
@@ -408,8 +464,8 @@ TEST(GameWindow, TheChosenWindowSizeAndFullScreenComeBackAfterARestart) {
 
 // The game in its window driven by a console script, as CI runs it: the
 // menu, the shop and a mission picture, each one a real picture and each
-// different from the others.
-TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
+// different from the others, and a soldier in the mission where the camera looks.
+TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMissionWithASoldierInView) {
   const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR) / "pictures";
   fs::remove_all(out);
   fs::create_directories(out);
@@ -421,7 +477,16 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
       << "screenshot " << (out / "shop.png").string() << "\n"
       // Mission 1 (the profile's "LevelLoad" starts at 1), past its briefing.
       << "load 1\nframes 5\nclick Canvas/CutScenePanel/SkipButton\nframes 20\n"
-      << "screenshot " << (out / "mission.png").string() << "\n";
+      << "screenshot " << (out / "mission.png").string() << "\n"
+      // Ten metres in front of the guard who stands watch by the west houses,
+      // looking at him; then the same view with him taken out of it.
+      << "transform Player position -40.5 0.1 26\ntransform Player forward 0.9 0 10.2\nframes 3\n"
+      << "screenshot " << (out / "guard.png").string() << "\n"
+      << "transform Levels/Mission1/Soldiers/Soldier4 position -39.6 -50 36.2\nframes 3\n"
+      << "screenshot " << (out / "no_guard.png").string() << "\n"
+      // The frame times of the next four displayed frames.
+      << "frametimes clear\nframes 1\nframes 1\nframes 1\nframes 1\nframetimes " << (out / "times.txt").string()
+      << "\n";
   }
   const std::string command = "'" + std::string(LONGSHOT_EXE) + "' --quiet --strict --profile '" +
                               (out / "profile").string() + "' --script '" + script.string() + "' > '" +
@@ -439,6 +504,16 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
   EXPECT_NE(shots[1].pixels, shots[2].pixels);
   EXPECT_NE(shots[0].pixels, shots[2].pixels);
   expect_sky_and_ground(shots[2]);
+  // A soldier where the camera looks: the middle of the picture changes when he is taken away.
+  const Picture guard = load_png(out / "guard.png"), no_guard = load_png(out / "no_guard.png");
+  const int mid_x = guard.width / 2, mid_y = guard.height / 2;
+  EXPECT_GT(differing(guard, no_guard, {mid_x - 80, mid_y - 160, mid_x + 80, mid_y + 160}), 400)
+      << "the guard stands out where the camera looks";
+  std::ifstream times(out / "times.txt");
+  std::vector<double> ms;
+  for (double t = 0; times >> t;) ms.push_back(t);
+  EXPECT_EQ(ms.size(), 5u);  // the four frames after the one that cleared the record, and the one that wrote it
+  for (double t : ms) EXPECT_GT(t, 0);
 }
 
 // The real menu scene drawn as the window draws it: the world, then the UI
