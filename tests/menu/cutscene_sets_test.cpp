@@ -87,7 +87,7 @@ TEST_F(MenuScene, EachMissionsSetDrawsWhatItsLevelDrawsInTheMissionScene) {
   missions.log().set_echo(false);
   content::install(missions);
   ASSERT_TRUE(missions.scenes().load_now(1));
-  world->find_object("CutSceneManager")->set_active(true);  // the sets' parent, shown by the loading screen
+  world->find_object("CutSceneManager")->set_active(true);  // the sets' parent, shown when an entry hands over
   for (int m = 1; m <= 8; ++m) {
     SCOPED_TRACE(m);
     engine::GameObject* set = world->find_object(set_path(m));
@@ -119,9 +119,9 @@ TEST_F(MenuScene, ATappedMissionsCutsceneShowsItsLevelAndNobodyFights) {
   EXPECT_TRUE(shown(set_path(7) + "/Tank"));
   engine::GameObject* soldier = world->find_object(set_path(7) + "/Soldiers/Soldier1");
   ASSERT_NE(soldier, nullptr);
-  const engine::Vector3 start = soldier->transform().position();
+  const engine::Vector3 placed = soldier->transform().position();
   world->run_seconds(4);
-  EXPECT_EQ(soldier->transform().position(), start);
+  EXPECT_EQ(soldier->transform().position(), placed);
   for (const std::string& clip : sounds()) EXPECT_EQ(clip.rfind("shot", 0), std::string::npos) << clip;
   EXPECT_FALSE(logged_errors()) << log_text();
 }
