@@ -270,15 +270,19 @@ void ScenePicture::add_held_weapon(engine::World& world, SceneView& view) {
   const Mat4 held = Mat4::translation(view.eye) * Mat4::rotation(view.rotation) * view_model_pose(motion);
   // The flash warms the metal for a moment; the scene's lights do the rest.
   const float flash = since >= 0 && since < 0.06f ? 1 - since / 0.06f : 0;
+  const auto hold = [&](const MeshData& mesh, const Mat4& placed, Color color, Color glow) {
+    DrawItem item{&mesh, placed, color};
+    item.emission = glow;
+    item.casts_shadow = false;
+    view.held.push_back(item);
+  };
   const Color warm = scaled(kFlashColor, 0.12f * flash);
-  for (const ModelPart& part : model->parts) view.held.push_back({&part.mesh, held, Color::white(), Pattern::none,
-                                                                  {}, warm, false, false});
-  view.held.push_back({&view_model_hands(*model), held, Color::white(), Pattern::none, {}, warm, false, false});
-  if (flash > 0) {
+  for (const ModelPart& part : model->parts) hold(part.mesh, held, Color::white(), warm);
+  hold(view_model_hands(*model), held, Color::white(), warm);
+  if (flash > 0) {  // the flame at the muzzle, glowing on its own
     const Vector3 muzzle = muzzle_of(*model) + Vector3{0, 0, 0.05f};
     const Mat4 star = held * Mat4::translation(muzzle) * Mat4::scale(Vector3{0.05f, 0.05f, 0.11f} * (0.6f + flash));
-    view.held.push_back({&primitive_mesh(engine::PrimitiveMesh::sphere), star, Color::black(), Pattern::none, {},
-                         scaled(kFlashColor, 1.6f), true, false});
+    hold(primitive_mesh(engine::PrimitiveMesh::sphere), star, Color::black(), scaled(kFlashColor, 1.6f));
   }
 }
 
