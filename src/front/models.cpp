@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "front/mesh_builder.h"
 
@@ -246,7 +247,8 @@ Model wagon() {
   b.box({0, 2.45f, 0}, {2.9f, 2.7f, 11.6f}, kRust);                         // body
   b.box({0, 3.85f, 0}, {3.0f, 0.12f, 11.8f}, kStoneDark);                   // roof
   for (float z : {-3.0f, 3.0f}) b.box({0, 2.35f, z}, {2.94f, 2.2f, 2.4f}, kWoodDark);  // doors
-  for (int i = 0; i < 9; ++i) b.box({0, 2.45f, -5.2f + 1.3f * static_cast<float>(i)}, {2.96f, 2.6f, 0.08f}, Color{0.42f, 0.20f, 0.12f, 1});
+  for (int i = 0; i < 9; ++i)  // ribs
+    b.box({0, 2.45f, -5.2f + 1.3f * static_cast<float>(i)}, {2.96f, 2.6f, 0.08f}, Color{0.42f, 0.20f, 0.12f, 1});
   for (float z : {-6.1f, 6.1f}) b.box({0, 1.0f, z}, {1.6f, 0.25f, 0.2f}, kGunMetal);  // buffer beams
   b.set_transform(Mat4::rotation(Quaternion::euler(0, 0, 90)));
   for (float z : {-4.4f, -3.0f, 3.0f, 4.4f})
@@ -261,8 +263,11 @@ Model signal() {
   b.box({0, 0.15f, 0}, {0.6f, 0.3f, 0.6f}, kConcrete);
   b.box({0, 2.8f, 0}, {0.16f, 5.2f, 0.16f}, kSteel);
   b.box({0, 5.0f, 0.12f}, {0.5f, 1.1f, 0.2f}, kGunMetal);
-  b.cylinder({0, 5.3f, 0.23f}, 0.13f, 0.04f, kDrumRed, 8);
-  b.cylinder({0, 4.8f, 0.23f}, 0.13f, 0.04f, Color{0.2f, 0.8f, 0.3f, 1}, 8);
+  for (const auto& [y, lamp] : {std::pair{5.3f, kDrumRed}, std::pair{4.8f, Color{0.2f, 0.8f, 0.3f, 1}}}) {
+    b.set_transform(Mat4::translation({0, y, 0.23f}) * Mat4::rotation(Quaternion::euler(90, 0, 0)));
+    b.cylinder({}, 0.13f, 0.04f, lamp, 8);  // the lamp's face towards +z
+  }
+  b.set_transform(Mat4::identity());
   for (int i = 0; i < 8; ++i) b.box({0, 0.8f + 0.5f * static_cast<float>(i), -0.22f}, {0.36f, 0.04f, 0.04f}, kSteel);
   return single("signal", b);
 }
@@ -414,8 +419,8 @@ Model tree_snow() {
 Model palm() {
   MeshBuilder b;
   for (int i = 0; i < 7; ++i) {
-    const float y = 0.8f * static_cast<float>(i);
-    b.cone({0.05f * static_cast<float>(i * i) / 6, y, 0}, 0.24f - 0.012f * static_cast<float>(i), 0.2f - 0.012f * static_cast<float>(i), 0.82f,
+    const float k = static_cast<float>(i);
+    b.cone({0.05f * k * k / 6, 0.8f * k, 0}, 0.24f - 0.012f * k, 0.2f - 0.012f * k, 0.82f,
            i % 2 ? kBark : kWoodDark, 6);
   }
   const Vector3 top{0.42f, 5.6f, 0};
@@ -457,9 +462,8 @@ Model tower() {
   MeshBuilder b;
   b.cylinder({0, 5.5f, 0}, 2.8f, 11, kStone, 12);
   b.cylinder({0, 11.3f, 0}, 3.2f, 0.6f, kStoneDark, 12);
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 12; i += 2) {  // six merlons round the top
     const float a = (static_cast<float>(i) + 0.5f) * engine::mathf::kPi / 6;
-    if (i % 2) continue;
     b.set_transform(Mat4::translation({3.0f * std::cos(a), 12.1f, 3.0f * std::sin(a)}) *
                     Mat4::rotation(Quaternion::euler(0, -a * 180 / engine::mathf::kPi, 0)));
     b.box({}, {0.4f, 1.0f, 1.2f}, kStone);

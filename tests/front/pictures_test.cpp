@@ -127,7 +127,8 @@ void read_level_models(const nlohmann::json& objects, bool in_dressing, std::vec
       const std::string type = c.value("type", "");
       if (type == "MeshRenderer" && c.value("fields", nlohmann::json::object()).value("mesh", "") == "named")
         names.push_back(c["fields"].value("mesh_name", ""));
-      if (dressing && type != "MeshRenderer" && type != "Light") dressing_with_more.push_back(o.value("name", "") + ": " + type);
+      if (dressing && type != "MeshRenderer" && type != "Light")
+        dressing_with_more.push_back(o.value("name", "") + ": " + type);
     }
     read_level_models(o.value("children", nlohmann::json::array()), dressing, names, dressing_with_more);
   }
