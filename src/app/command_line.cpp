@@ -63,6 +63,10 @@ constexpr ValueOption kBench{"--bench", "NAME", "Run a benchmark and print its f
                              "soldiers or fights", nullptr};
 constexpr ValueOption kCount{"--count", "N", "The benchmark's size: soldiers, or fight trials per mission",
                              "a number of 1 or more", nullptr};
+constexpr ValueOption kSoak{"--soak", "MISSIONS",
+                            "Play MISSIONS missions in a seeded random order (restarts, pauses, ads failing), "
+                            "one line each with the resident size",
+                            "a number of missions of 1 or more", nullptr};
 constexpr ValueOption kScreenshot{"--screenshot", "FILE", "In the window: write its picture to FILE (PNG), then quit",
                                   "a file name", nullptr};
 constexpr ValueOption kAfter{"--after", "SECONDS",
@@ -74,7 +78,7 @@ constexpr ValueOption kAttempts{"--attempts", "N", "With --autoplay: mission att
                                 "a number of attempts from 1 to 1000", "40"};
 constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed,  &kDt,         &kScene,
                                                 &kFrames, &kRecord,  &kReplay, &kHashEvery, &kBench,
-                                                &kCount,  &kScreenshot, &kAfter, &kUntil,   &kAttempts};
+                                                &kCount,  &kSoak,    &kScreenshot, &kAfter, &kUntil, &kAttempts};
 
 std::string expected(const ValueOption& o, const std::string& got) {
   return std::string(o.name) + ": expected " + o.expected + ", got " + (got.empty() ? "nothing" : got);
@@ -245,6 +249,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
     if (!parse_whole(*text, options.attempts) || options.attempts < 1 || options.attempts > 1000)
       return fail(expected(kAttempts, *text));
     if (!options.autoplay) return fail("--attempts: needs --autoplay");
+  }
+  if (const std::string* text = value(kSoak)) {
+    int missions = 0;
+    if (!parse_whole(*text, missions) || missions < 1) return fail(expected(kSoak, *text));
+    if (options.script || options.frames || options.autoplay || options.replay)
+      return fail("--soak: cannot be given with --script, --frames, --autoplay or --replay");
+    options.soak = missions;
+    options.headless = true;
   }
   return {options, exit_ok};
 }

@@ -384,6 +384,22 @@ TEST_F(MissionScene, RestartFromTheGameOverDialogWorksAtTimeScaleZero) {
   EXPECT_FALSE(shown("Canvas/Game_overDialodge"));
 }
 
+// Restart tapped in the second between the game-over dialog and the stop it
+// brings: the stop belongs to the mission being left and must not freeze the
+// restarted one while the load lets the old scene run on.
+TEST_F(MissionScene, RestartBeforeTheGameOverStopLeavesTheRestartedMissionRunning) {
+  start(5);
+  world->scenes().set_async_frames(120);  // a slow load, as on a phone
+  run("call PlayerBody.ApplyDamage 1000");
+  wait(kHandled);
+  ASSERT_TRUE(shown("Canvas/Game_overDialodge"));
+  ASSERT_EQ(world->time().time_scale, 1.0f);  // the stop is still to come
+  EXPECT_EQ(run("click Canvas/Game_overDialodge/RestartButton"), "ok");
+  world->run_frames(130);
+  EXPECT_FALSE(shown("Canvas/Game_overDialodge"));
+  EXPECT_EQ(world->time().time_scale, 1.0f);
+}
+
 // ---- player health --------------------------------------------------------------
 
 TEST_F(MissionScene, TheHealthBarShowsTenthsAndOneHitPointEndsTheMission) {
