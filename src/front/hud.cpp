@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
+#include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+#include "platform/engine/ui.h"
 #include "platform/engine/world.h"
 #include "platform/kit/player_body.h"
 #include "platform/kit/weapon_behavior.h"
@@ -77,11 +81,25 @@ void draw_crosshair(const CanvasMapping& m, engine::Color color, ImDrawList& lis
   list.AddCircleFilled(c, 1.8f, col);
 }
 
-// The ammunition in a panel beside the mission canvas's weapon name box
-// (Game_Play/WeaponIcon: 160 x 60 points, 40 from the left and 30 from the
-// bottom of the 1280 x 720 canvas), in the same style.
-void draw_ammo(const kit::WeaponBehavior& weapon, ImFont* font, const CanvasMapping& m, ImDrawList& list) {
-  const WindowRect r = m.to_window({208, 30, 150, 60});
+// The mission canvas's weapon name box: the ammunition sits beside it, in
+// the same style, and shows while it shows (not under the result panels).
+constexpr std::string_view kWeaponBoxPath = "Canvas/Game_Play/WeaponIcon";
+constexpr float kAmmoGap = 8, kAmmoWidth = 150;  // canvas points
+
+// Where the ammunition goes: beside the weapon name box, low on the left
+// of a scene without one, nowhere while the box is hidden.
+std::optional<engine::UiBox> ammo_box(engine::World& world) {
+  const engine::GameObject* box = world.find_object(kWeaponBoxPath);
+  const engine::UiRect* rect = box ? box->get_component<engine::UiRect>() : nullptr;
+  if (!rect) return engine::UiBox{40, 30, kAmmoWidth, 60};
+  if (!box->active_in_hierarchy()) return std::nullopt;
+  const engine::UiBox b = rect->canvas_box();
+  return engine::UiBox{b.x + b.width + kAmmoGap, b.y, kAmmoWidth, b.height};
+}
+
+void draw_ammo(const kit::WeaponBehavior& weapon, const engine::UiBox& box, ImFont* font, const CanvasMapping& m,
+               ImDrawList& list) {
+  const WindowRect r = m.to_window(box);
   const float s = m.text_scale();
   list.AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(10, 15, 23, 153), 5);
   list.AddRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(242, 199, 102, 128), 5, 0, 1.5f);
@@ -179,7 +197,8 @@ void Hud::draw(engine::World& world, const CanvasMapping& m, ImDrawList& list, d
     }
   }
   if (const auto* inventory = world.find_component<kit::WeaponInventory>(); inventory && body && !body->dead)
-    if (const kit::WeaponBehavior* weapon = inventory->CurrentWeaponBehavior()) draw_ammo(*weapon, font, m, list);
+    if (const kit::WeaponBehavior* weapon = inventory->CurrentWeaponBehavior())
+      if (const std::optional<engine::UiBox> box = ammo_box(world)) draw_ammo(*weapon, *box, font, m, list);
   // The scene's own fade image does this when it has one.
   if (body && body->fadeAmount > 0 && !body->fadeImage)
     list.AddRectFilled({0, 0}, {m.window_width(), m.window_height()},
