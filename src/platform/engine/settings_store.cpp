@@ -139,7 +139,7 @@ fs::path with_suffix(const fs::path& path, const char* suffix) {
 }
 
 // First "<file>.unreadable-N" that is free, together with its sidecars.
-fs::path free_aside_name(const fs::path& file) {
+fs::path free_unreadable_name(const fs::path& file) {
   for (int n = 1;; ++n) {
     fs::path candidate = file;
     candidate += ".unreadable-" + std::to_string(n);
@@ -516,7 +516,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file, LogSink
   if (attempt.outcome == Outcome::salvage) salvaged = std::move(attempt.values);
   if (attempt.outcome == Outcome::unreadable || attempt.outcome == Outcome::salvage) {
     store->values_ = salvaged;
-    const fs::path aside = free_aside_name(file);
+    const fs::path aside = free_unreadable_name(file);
     if (auto error = move_aside(file, aside)) return memory_only(attempt.reason + "; " + *error);
     const bool salvage = attempt.outcome == Outcome::salvage;
     store->log("settings store: " + quoted(file) + (salvage ? " cannot go on as it is (" : " could not be read (") +
