@@ -72,6 +72,10 @@ bool proves_unreadable(sqlite3* db, int rc) {
   }
 }
 
+}  // namespace
+
+// Outside the anonymous namespace, since SettingsDatabase holds two.
+namespace detail {
 struct Statement {
   sqlite3_stmt* handle = nullptr;
   Statement() = default;
@@ -79,6 +83,11 @@ struct Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement() { sqlite3_finalize(handle); }
 };
+}  // namespace detail
+
+namespace {
+
+using detail::Statement;
 
 int prepare(sqlite3* db, const char* sql, Statement& out) {
   sqlite3_finalize(out.handle);
