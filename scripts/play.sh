@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages, builds the game and starts it: in a window when
-# a display is available, otherwise as the headless simulation running the
-# demo script. Extra arguments go to the game, e.g.
+# a display is available, otherwise headless, where the game plays its
+# missions by itself (--autoplay). Extra arguments go to the game, e.g.
 #   scripts/play.sh --seed 7
 #   echo "help" | scripts/play.sh --headless --script -
 # LONGSHOT_BUILD_ROOT puts the build folder elsewhere (default: build).
@@ -27,26 +27,23 @@ if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   exec "$game" "$@"
 fi
 
-# A run the caller describes (its own script or frame count) needs no default.
+# A run the caller describes (its own script, frame count, replay or
+# benchmark) needs no default.
 for arg in "$@"; do
   case $arg in
-    --script | --script=* | --frames | --frames=*)
+    --script | --script=* | --frames | --frames=* | --replay | --replay=* | --bench | --bench=*)
       echo "play.sh: no display found; running headless"
       exec "$game" --headless "$@"
       ;;
   esac
 done
 
-demo=data/scripts/demo.txt
-if [[ -f $demo ]]; then
-  # The demo claims the first-launch reward and changes settings: it gets a
-  # fresh profile of its own unless the caller names one.
-  profile=()
-  if [[ " $* " != *" --profile"* ]]; then
-    profile=(--profile "$(mktemp -d "${TMPDIR:-/tmp}/longshot-demo.XXXXXX")")
-  fi
-  echo "play.sh: no display found; running the headless demo ($demo)"
-  exec "$game" --headless --quiet --script "$demo" "${profile[@]}" "$@"
+# The headless demo is the game playing itself: the autoplay clears the eight
+# missions on a fresh profile of its own unless the caller names one, and
+# prints a line per mission.
+profile=()
+if [[ " $* " != *" --profile"* ]]; then
+  profile=(--profile "$(mktemp -d "${TMPDIR:-/tmp}/longshot-demo.XXXXXX")")
 fi
-echo "play.sh: no display found and no demo script; running the menu scene headless for 10 seconds"
-exec "$game" --headless --frames 600 "$@"
+echo "play.sh: no display found; the game plays its eight missions headless (--autoplay)"
+exec "$game" --headless --quiet --autoplay "${profile[@]}" "$@"

@@ -4,18 +4,17 @@
 // object and their ratio. Figures are printed, never asserted.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "platform/engine/engine.h"
 
 namespace {
 
 using namespace engine;
-using Clock = std::chrono::steady_clock;
 
 constexpr float kTurnSpeed = 90;  // degrees per second
 
@@ -31,6 +30,15 @@ class Spinner : public Component {
     for (;;) co_await next_frame();
   }
   int polls = 0;
+};
+
+// Turns about the world's axis: reads the world pose and sets it, so the
+// cached pose is refreshed and invalidated every frame.
+class WorldSpinner : public Component {
+ public:
+  static void describe(TypeBuilder<WorldSpinner>&) {}
+  void on_update() override { transform().rotate(Vector3{0, speed * time().delta_time, 0}, Space::world); }
+  float speed = kTurnSpeed;
 };
 
 class Counter : public Component {
@@ -65,6 +73,7 @@ class TagSeeker : public Component {
 template <class T>
 std::unique_ptr<World> world_of(int objects) {
   TypeRegistry::global().add<Spinner>("Spinner");
+  TypeRegistry::global().add<WorldSpinner>("WorldSpinner");
   TypeRegistry::global().add<Counter>("Counter");
   TypeRegistry::global().add<Idle>("Idle");
   TypeRegistry::global().add<TagSeeker>("TagSeeker");
@@ -77,20 +86,13 @@ std::unique_ptr<World> world_of(int objects) {
   return world;
 }
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // Runs engine and plain frames alternately and reports nanoseconds per object for each.
 template <class EngineFrame, class PlainFrame>
 void run_pair(benchmark::State& state, int objects, EngineFrame&& engine_frame, PlainFrame&& plain_frame) {
   double engine_s = 0, plain_s = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    engine_frame();
-    const auto t1 = Clock::now();
-    plain_frame();
-    const auto t2 = Clock::now();
-    engine_s += seconds(t1 - t0);
-    plain_s += seconds(t2 - t1);
+    bench::add_time(engine_s, engine_frame);
+    bench::add_time(plain_s, plain_frame);
   }
   const double per = 1e9 / double(state.iterations()) / objects;
   state.counters["engine_ns"] = engine_s * per;
@@ -120,6 +122,22 @@ void BM_Turn(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_Turn)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The turn about the world's axis; the plain loop multiplies on the other side.
+void BM_TurnWorld(benchmark::State& state) {
+  const int n = int(state.range(0));
+  auto world = world_of<WorldSpinner>(n);
+  std::vector<PlainTransform> plain(static_cast<size_t>(n));
+  const float dt = world->frame_dt();
+  run_pair(
+      state, n, [&] { world->step(); },
+      [&] {
+        for (PlainTransform& t : plain)
+          t.rotation = (Quaternion::euler(Vector3{0, t.speed * dt, 0}) * t.rotation).normalized();
+        benchmark::DoNotOptimize(plain.data());
+      });
+}
+BENCHMARK(BM_TurnWorld)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_Count(benchmark::State& state) {
   const int n = int(state.range(0));

@@ -9,13 +9,13 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
 
+#include "bench_timing.h"
 #include "platform/engine/engine.h"
 #include "platform/navigation/crowd.h"
 #include "platform/navigation/nav_cache.h"
@@ -301,9 +301,7 @@ void BM_MovingCapsulesStep(benchmark::State& state) {
       t.set_position(t.position() + engine::Vector3{std::cos(a + float(i)), 0, std::sin(a + float(i))} * 0.03f);
       t.set_rotation(engine::Quaternion::euler(0, a * 57.3f, 0));
     }
-    const auto begin = std::chrono::steady_clock::now();
-    physics.on_fixed_step(kStep);
-    step_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    bench::add_time(step_s, [&] { physics.on_fixed_step(kStep); });
   }
   state.counters["step_us"] = step_s * 1e6 / double(state.iterations());
 }
@@ -424,9 +422,9 @@ void BM_CrowdFrame(benchmark::State& state) {
   int64_t frame = 0;
   double update_seconds = 0;
   for (auto _ : state) {
-    auto begin = std::chrono::steady_clock::now();
-    if (++frame % steer_every == 0) crowd.update(float(steer_every) / 60);
-    update_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    bench::add_time(update_seconds, [&] {
+      if (++frame % steer_every == 0) crowd.update(float(steer_every) / 60);
+    });
     state.PauseTiming();
     for (int k = 0; k < 32; ++k, ++next) {  // a few arrivals checked per frame
       navigation::AgentId id = ids[next % ids.size()];

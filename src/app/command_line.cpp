@@ -63,13 +63,22 @@ constexpr ValueOption kBench{"--bench", "NAME", "Run a benchmark and print its f
                              "soldiers or fights", nullptr};
 constexpr ValueOption kCount{"--count", "N", "The benchmark's size: soldiers, or fight trials per mission",
                              "a number of 1 or more", nullptr};
+constexpr ValueOption kSoak{"--soak", "MISSIONS",
+                            "Play MISSIONS missions in a seeded random order (restarts, pauses, ads failing), "
+                            "one line each with the resident size",
+                            "a number of missions of 1 or more", nullptr};
 constexpr ValueOption kScreenshot{"--screenshot", "FILE", "In the window: write its picture to FILE (PNG), then quit",
                                   "a file name", nullptr};
 constexpr ValueOption kAfter{"--after", "SECONDS",
                              "Seconds of unscaled game time before the --screenshot picture is taken",
                              "seconds from 0 to 3600", "0.5"};
-constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed,      &kDt,    &kScene, &kFrames, &kRecord,
-                                                &kReplay, &kHashEvery, &kBench, &kCount, &kScreenshot, &kAfter};
+constexpr ValueOption kUntil{"--until", "MISSION", "With --autoplay: stop once missions 1 to MISSION are cleared",
+                             "a mission from 1 to 8", "8"};
+constexpr ValueOption kAttempts{"--attempts", "N", "With --autoplay: mission attempts before it gives up",
+                                "a number of attempts from 1 to 1000", "40"};
+constexpr const ValueOption* kValueOptions[] = {&kScript, &kProfile, &kSeed,  &kDt,         &kScene,
+                                                &kFrames, &kRecord,  &kReplay, &kHashEvery, &kBench,
+                                                &kCount,  &kSoak,    &kScreenshot, &kAfter, &kUntil, &kAttempts};
 
 std::string expected(const ValueOption& o, const std::string& got) {
   return std::string(o.name) + ": expected " + o.expected + ", got " + (got.empty() ? "nothing" : got);
@@ -232,6 +241,23 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv, std::ost
   }
   if (options.autoplay && (options.script || options.frames))
     return fail("--autoplay: cannot be given with --script or --frames");
+  if (const std::string* text = value(kUntil)) {
+    if (!parse_whole(*text, options.until) || options.until < 1 || options.until > 8) return fail(expected(kUntil, *text));
+    if (!options.autoplay) return fail("--until: needs --autoplay");
+  }
+  if (const std::string* text = value(kAttempts)) {
+    if (!parse_whole(*text, options.attempts) || options.attempts < 1 || options.attempts > 1000)
+      return fail(expected(kAttempts, *text));
+    if (!options.autoplay) return fail("--attempts: needs --autoplay");
+  }
+  if (const std::string* text = value(kSoak)) {
+    int missions = 0;
+    if (!parse_whole(*text, missions) || missions < 1) return fail(expected(kSoak, *text));
+    if (options.script || options.frames || options.autoplay || options.replay)
+      return fail("--soak: cannot be given with --script, --frames, --autoplay or --replay");
+    options.soak = missions;
+    options.headless = true;
+  }
   return {options, exit_ok};
 }
 

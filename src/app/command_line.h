@@ -22,6 +22,9 @@ struct RunOptions {
   std::optional<std::filesystem::path> replay;  // play this recording back headless
   int hash_every = 60;                          // frames between state hashes of a recording
   bool autoplay = false;                        // the game plays itself
+  std::optional<int> soak;                      // missions of a soak run
+  int until = 8;                                // the autoplay stops once missions 1 to `until` are cleared
+  int attempts = 40;                            // and gives up after this many mission attempts
   std::optional<std::string> bench;  // run this benchmark instead of the game
   std::optional<int> count;          // the benchmark's one size
   // The window's picture after `screenshot_after` seconds of game time,

@@ -9,6 +9,7 @@
 #include "app/autoplay.h"
 #include "app/console.h"
 #include "app/replay.h"
+#include "app/soak.h"
 #include "content/content.h"
 #include "platform/engine/field_codec.h"
 #include "platform/engine/scene.h"
@@ -61,7 +62,7 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
   // file fails without touching the profile.
   std::filesystem::path script_file;
   if (options.script && *options.script != "-") script_file = *options.script;
-  else if (!options.script && !options.frames && !options.autoplay) {
+  else if (!options.script && !options.frames && !options.autoplay && !options.soak) {
     const std::filesystem::path demo = content::data_dir() / "scripts" / "demo.txt";
     if (std::filesystem::is_regular_file(demo)) script_file = demo;
   }
@@ -91,8 +92,12 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
 
   Console console(world);
   int code = exit_ok;
+  // Progress lines reach a pipe as they are printed, not in blocks.
+  if (options.autoplay || options.soak) out.setf(std::ios_base::unitbuf);
   if (options.autoplay) {
-    code = run_autoplay(world, console, out);
+    code = run_autoplay(world, console, out, {options.until, options.attempts});
+  } else if (options.soak) {
+    code = run_soak(world, console, out, *options.soak);
   } else if (!script_file.empty()) {
     console.set_script_file(script_file);
     code = console.run_script(*file, out, options.strict);
@@ -102,7 +107,7 @@ int run_headless(const RunOptions& options, std::istream& in, std::ostream& out,
     world.run_frames(options.frames.value_or(default_frames));
   }
   // Runs without a script of their own say where they ended.
-  if (!options.script && !options.autoplay) print_summary(world, out);
+  if (!options.script && !options.autoplay && !options.soak) print_summary(world, out);
 
   // The end of the run is the application's end: quit handlers run and
   // the settings store is flushed, as when a player closes the game.

@@ -9,6 +9,7 @@
 #include "ads/ads.h"
 #include "content/prefabs.h"
 #include "enemies/enemy_types.h"
+#include "missions/game_controller.h"
 #include "missions/mission_hooks.h"
 #include "missions/mission_start.h"
 #include "missions/mission_types.h"
@@ -22,6 +23,7 @@
 #include "platform/kit/kit_types.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/colliders.h"
+#include "progression/gamemanager.h"
 #include "progression/links.h"
 #include "progression/progression_types.h"
 #include "scene/scene_types.h"
@@ -186,6 +188,12 @@ bool load_links(engine::World& world, const std::filesystem::path& file) {
 
 void install(engine::World& world) {
   register_types_once();
+  // A new world is a new start of the application: the class-wide values
+  // that count or carry over while it runs start again (a replay or a test
+  // in the same process sees none of an earlier run's clears).
+  missions::GameController::levelCount = 0;
+  missions::GameController::islevelCleared = false;
+  progression::Gamemanager::isLevel = false;
   // Scene data names clips, sprites, textures and shaders; each is made (or
   // found) on first use.
   engine::add_engine_asset_factories(world);

@@ -34,7 +34,7 @@ bool Bindings::fixed(SDL_Scancode key) {
   if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_0) return true;
   switch (key) {
     case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT:
-    case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_GRAVE: return true;
+    case SDL_SCANCODE_ESCAPE: case kConsoleKey: return true;
     default: return false;
   }
 }

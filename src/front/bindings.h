@@ -3,7 +3,7 @@
 // so WASD stays under the left hand on any keyboard layout. Each rebindable
 // action keeps its key in the settings store; a missing, zero or unknown
 // stored key falls back to the default. Fixed keys (the arrows also move,
-// 1 to 9 pick weapons, Escape is back) are not rebindable.
+// 1 to 9 pick weapons, Escape is back, the console's key) are not rebindable.
 #include <SDL.h>
 
 #include <array>
@@ -17,6 +17,10 @@ class SettingsStore;
 }
 
 namespace front {
+
+// The key left of 1 opens the console, whatever it types on the player's
+// layout (backquote on a US keyboard, ^ on a German one, ² on a French one).
+inline constexpr SDL_Scancode kConsoleKey = SDL_SCANCODE_GRAVE;
 
 enum class Action { forward, back, left, right, sprint, crouch, prone, lean_left, lean_right, reload, jump };
 

@@ -6,6 +6,19 @@
 
 namespace front {
 
+ConsoleKey::Seen ConsoleKey::see(const SDL_Event& event) {
+  if (event.type == SDL_TEXTINPUT && drop_text_) {
+    drop_text_ = false;
+    return Seen::typed_by_it;
+  }
+  if (event.type != SDL_KEYDOWN) return Seen::other;
+  // A dead key (^ on some layouts) types nothing now: the next key's text
+  // is its own.
+  drop_text_ = event.key.keysym.scancode == kConsoleKey;
+  if (!drop_text_) return Seen::other;
+  return event.key.repeat ? Seen::typed_by_it : Seen::toggle;
+}
+
 ConsoleWindow::ConsoleWindow(engine::World& world) : world_(world), console_(world) {
   // Lines written before the window existed are in the log file already.
   log_seen_ = world_.log().written();

@@ -1,19 +1,35 @@
 #pragma once
-// The in-game console: an ImGui window, opened and closed with the backquote
-// key, that runs lines through app::Console and shows their answers and the
-// log lines written since it last looked.
+// The in-game console: an ImGui window, opened and closed with the key left
+// of 1 (backquote on a US layout), that runs lines through app::Console and
+// shows their answers and the log lines written since it last looked.
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/console.h"
+#include "front/bindings.h"
 
 namespace engine {
 class World;
 }
 
 namespace front {
+
+// Sorts the window's events for the console's key (kConsoleKey, by its
+// place on the keyboard): its press toggles the console, and the character
+// it types (text input that follows the press) is dropped, so it does not
+// land in the console's input line; a held key's repeats do nothing.
+class ConsoleKey {
+ public:
+  enum class Seen { toggle, typed_by_it, other };
+  Seen see(const SDL_Event& event);
+
+ private:
+  bool drop_text_ = false;
+};
 
 class ConsoleWindow {
  public:

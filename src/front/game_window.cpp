@@ -4,9 +4,9 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "app/console.h"
 #include "app/headless_runner.h"
@@ -17,6 +17,7 @@
 #include "front/frame_clock.h"
 #include "front/hud.h"
 #include "front/input.h"
+#include "front/level_pictures.h"
 #include "front/renderer.h"
 #include "front/settings_overlay.h"
 #include "front/sound_output.h"
@@ -62,8 +63,6 @@ void wait_for_frame_cap(Uint64 frame_start, double min_seconds) {
   if (spent < min_seconds) SDL_Delay(static_cast<Uint32>((min_seconds - spent) * 1000));
 }
 
-bool is_backquote_text(const SDL_Event& e) { return e.type == SDL_TEXTINPUT && std::strcmp(e.text.text, "`") == 0; }
-
 // One windowed run, in the steps of a displayed frame: events in, world
 // steps, then the picture (scene, game UI, ads, console) and a screenshot
 // when one is due.
@@ -84,9 +83,11 @@ class GameRun {
     if (!ui_font_) world_.log().info("Window: no font of data/front/fonts.txt loads; texts use the built-in font");
     std::vector<std::string> palette_problems;
     SpritePalette palette = SpritePalette::load(content::data_dir() / "front" / "sprites.json", palette_problems);
-    renderer_.picture().set_skies(SkyPalette::load(content::data_dir() / "front" / "skies.json", palette_problems));
+    const SkyPalette skies = SkyPalette::load(content::data_dir() / "front" / "skies.json", palette_problems);
+    renderer_.picture().set_skies(skies);
     for (const std::string& problem : palette_problems) world_.log().warning("Window: " + problem);
     painter_.emplace(ui_font_, std::move(palette));
+    level_pictures_.make(renderer_, *painter_, skies, content::data_dir() / "levels", world_.log());
     ads_.emplace(ui_font_);
     hud_.emplace(ui_font_);
     world_.service<WindowRequests>();
@@ -116,7 +117,10 @@ class GameRun {
   int run() {
     if (!load_script()) return app::exit_failed;
     last_ = SDL_GetPerformanceCounter();
-    while (!closing_ && !world_.quit_requested()) {
+    if (options_.autoplay)
+      exit_code_ = app::run_autoplay(world_, script_console_, std::cout, *options_.autoplay,
+                                     [this] { return show_autoplay_frame(); });
+    while (!options_.autoplay && !closing_ && !world_.quit_requested()) {
       const Uint64 frame_start = SDL_GetPerformanceCounter();
       apply_settings();
       pump_events();
@@ -125,7 +129,7 @@ class GameRun {
       else step_world();
       if (world_.quit_requested()) break;
       present();
-      wait_for_frame_cap(frame_start, settings_.min_frame_seconds());
+      wait_for_frame_cap(frame_start, settings_.min_frame_seconds(window_.vsync_in_effect()));
     }
     // Closing the window is the player quitting: quit handlers run and the
     // settings store is flushed.
@@ -151,17 +155,19 @@ class GameRun {
     const ImGuiIO& io = ImGui::GetIO();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      const ConsoleKey::Seen console_key = console_key_.see(e);
       // The key that opens the console does not type itself into it.
-      if (!is_backquote_text(e)) ImGui_ImplSDL2_ProcessEvent(&e);
+      if (console_key == ConsoleKey::Seen::typed_by_it) continue;
+      ImGui_ImplSDL2_ProcessEvent(&e);
       if (settings_overlay_.handle(e, world_)) continue;  // the key for a binding
-      if (e.type == SDL_QUIT) closing_ = true;
-      if (e.type == SDL_WINDOWEVENT) window_event(e.window.event);
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKQUOTE && !e.key.repeat) {
+      if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) closing_ = true;
+      if (e.type == SDL_WINDOWEVENT) focus_.handle(e.window.event, world_, input_);
+      if (console_key == ConsoleKey::Seen::toggle) {
         console_.toggle();
         continue;
       }
       const bool keyboard_free = !(console_.open() && io.WantCaptureKeyboard);
-      if (e.type == SDL_KEYDOWN && !e.key.repeat && keyboard_free && window_key(e.key.keysym.sym)) continue;
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && keyboard_free && window_key(e.key.keysym.scancode)) continue;
       const bool mouse_free = !io.WantCaptureMouse;
       input_.handle(e, world_, keyboard_free, mouse_free);
       if (mouse_free) pointer_event(e, map);
@@ -174,43 +180,20 @@ class GameRun {
     settings_ = WindowSettings::load(world_.prefs());
     settings_.apply(world_, input_);
     window_.apply_display(settings_.fullscreen, settings_.width, settings_.height, settings_.vsync);
-  }
-
-  void window_event(Uint8 event) {
-    switch (event) {
-      case SDL_WINDOWEVENT_CLOSE: closing_ = true; break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (!world_.app().focused()) world_.set_focused(true);
-        break;
-      case SDL_WINDOWEVENT_FOCUS_LOST:
-        input_.release_all(world_);
-        if (world_.app().focused()) world_.set_focused(false);
-        break;
-      // Restoring resumes only a pause that minimising made: a shown
-      // full-screen ad keeps its own pause. Restoring from maximised
-      // says nothing.
-      case SDL_WINDOWEVENT_MINIMIZED:
-        if (!world_.app().paused()) {
-          world_.set_paused(true);
-          paused_by_minimise_ = true;
-        }
-        break;
-      case SDL_WINDOWEVENT_RESTORED:
-        if (paused_by_minimise_ && world_.app().paused()) world_.set_paused(false);
-        paused_by_minimise_ = false;
-        break;
-      default: break;
+    if (settings_.vsync && !window_.vsync_in_effect() && !told_no_vsync_) {
+      world_.log().info("Window: the display driver has no vsync; the frame-rate cap holds the frames instead");
+      told_no_vsync_ = true;
     }
   }
 
   WindowRequests& requests() { return world_.service<WindowRequests>(); }
 
   // The window's own keys; true when the key was one of them.
-  bool window_key(SDL_Keycode key) {
+  bool window_key(SDL_Scancode key) {
     switch (key) {
-      case SDLK_F3: requests().stats = !requests().stats; return true;
-      case SDLK_F4: requests().debug = !requests().debug; return true;
-      case SDLK_F12: {
+      case SDL_SCANCODE_F3: requests().stats = !requests().stats; return true;
+      case SDL_SCANCODE_F4: requests().debug = !requests().debug; return true;
+      case SDL_SCANCODE_F12: {
         const std::filesystem::path folder = world_.options().profile_dir / "screenshots";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
@@ -219,7 +202,7 @@ class GameRun {
       }
       // Back on a menu panel, pause in a mission; the game does not see an
       // Escape that did either (the main menu's own Escape opens the quit dialog).
-      case SDLK_ESCAPE: return !AdOverlay::card_showing(world_) && escape_back(world_);
+      case SDL_SCANCODE_ESCAPE: return !AdOverlay::card_showing(world_) && escape_back(world_);
       default: return false;
     }
   }
@@ -251,6 +234,19 @@ class GameRun {
       input_.after_step(world_);
       if (options_.frames && world_.frame_count() >= static_cast<std::uint64_t>(*options_.frames)) closing_ = true;
     }
+  }
+
+  // After each step of the autoplay: the window's events and picture, so
+  // the run is seen as it plays; false once the window closes.
+  bool show_autoplay_frame() {
+    std::cout.flush();
+    apply_settings();
+    pump_events();
+    if (closing_ || world_.quit_requested()) return false;
+    present();
+    wait_for_frame_cap(last_, settings_.min_frame_seconds(window_.vsync_in_effect()));
+    last_ = SDL_GetPerformanceCounter();
+    return !closing_;
   }
 
   // One line of the script a displayed frame, so the window shows the run
@@ -296,14 +292,40 @@ class GameRun {
     if (finish_after_present_) closing_ = true;
     window_.swap();
     measure_frame();
+    save_frame_times();
   }
 
   void measure_frame() {
     const Uint64 now = SDL_GetPerformanceCounter();
-    if (last_present_ != 0)
-      frame_times_.add(static_cast<double>(now - last_present_) * 1000.0 /
-                       static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (last_present_ != 0) {
+      const double ms =
+          static_cast<double>(now - last_present_) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+      frame_times_.add(ms);
+      recorded_.add(ms);
+    }
     last_present_ = now;
+  }
+
+  // `frametimes FILE` writes one line a displayed frame (milliseconds from
+  // the frame before), `frametimes clear` starts the record afresh.
+  void save_frame_times() {
+    WindowRequests& r = requests();
+    if (r.clear_frame_times) recorded_ = FrameTimes(kRecordedFrames);
+    r.clear_frame_times = false;
+    if (!r.frame_times_file) return;
+    const std::filesystem::path file = *std::exchange(r.frame_times_file, std::nullopt);
+    std::ofstream out(file);
+    for (const double ms : recorded_.samples()) out << ms << '\n';
+    out.close();
+    if (!out) {
+      world_.log().error("Window: cannot write the frame times to " + file.string());
+      if (options_.strict) exit_code_ = app::exit_failed;
+    } else {
+      world_.log().info("Window: " + std::to_string(recorded_.size()) + " frame times written to " + file.string() +
+                        ", median " + std::to_string(recorded_.median()) + " ms, 99th percentile " +
+                        std::to_string(recorded_.p99()) + " ms");
+    }
+    recorded_ = FrameTimes(kRecordedFrames);
   }
 
   FrameStats frame_stats() const {
@@ -379,9 +401,12 @@ class GameRun {
   ImGuiSession imgui_;
   ImFont* ui_font_ = nullptr;
   ConsoleWindow console_;
+  ConsoleKey console_key_;
   InputDevices input_;
+  WindowFocus focus_;
   UiPointer pointer_;
   std::optional<UiPainter> painter_;
+  LevelPictures level_pictures_;
   std::optional<AdOverlay> ads_;
   std::optional<Hud> hud_;
   SoundOutput sound_ = SoundOutput::open(world_, content::data_dir() / "sounds");
@@ -389,6 +414,8 @@ class GameRun {
   SettingsOverlay settings_overlay_;
   FrameClock clock_;
   FrameTimes frame_times_;
+  static constexpr size_t kRecordedFrames = 216'000;  // an hour at 60 frames a second
+  FrameTimes recorded_{kRecordedFrames};
   app::Console script_console_{world_};
   std::vector<std::string> script_;
   size_t next_line_ = 0;
@@ -399,7 +426,7 @@ class GameRun {
   int exit_code_ = app::exit_ok;
   int displayed_ = 0;
   bool closing_ = false;
-  bool paused_by_minimise_ = false;
+  bool told_no_vsync_ = false;
   Uint64 last_ = 0;
 };
 
@@ -416,7 +443,8 @@ std::optional<int> run_game_window(const app::RunOptions& options, const GameWin
   }
   // The world as the headless runner makes it, but with a window: full-screen
   // ads wait for the player's close button.
-  std::unique_ptr<engine::World> world = app::make_world(options, false, std::cerr);
+  // The autoplay closes no ad: there they close themselves, as headless.
+  std::unique_ptr<engine::World> world = app::make_world(options, options.autoplay, std::cerr);
   if (!world) return app::exit_failed;
   GameRun run(*window, *renderer, *world, window_options);
   return run.run();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/autoplay.h"
 #include "app/command_line.h"
 #include "front/screenshot.h"
 
@@ -22,6 +23,8 @@ struct GameWindowOptions {
   // standard input.
   std::optional<std::string> script;
   bool strict = false;
+  // The game plays itself (--autoplay), one world step a displayed frame.
+  std::optional<app::AutoplayLimits> autoplay;
 };
 
 // Runs until the window closes or the game quits; returns the exit code.

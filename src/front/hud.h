@@ -38,6 +38,7 @@ class FrameTimes {
   // The sample at fraction q of the sorted samples (nearest rank); 0 with none.
   double percentile(double q) const;
   size_t size() const { return samples_.size(); }
+  const std::deque<double>& samples() const { return samples_; }
 
  private:
   size_t capacity_;

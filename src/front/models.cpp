@@ -126,6 +126,27 @@ Model cover() {
   return single("cover", b);
 }
 
+// Two shipping containers stacked, 6 m long along z: ribbed sides, doors
+// with locking bars at +z.
+Model containers() {
+  constexpr Color kColors[2] = {{0.62f, 0.22f, 0.14f, 1}, {0.18f, 0.34f, 0.55f, 1}};  // rust red, blue
+  constexpr float kLength = 6.06f, kWidth = 2.44f, kHeight = 2.59f;
+  MeshBuilder b;
+  for (int level = 0; level < 2; ++level) {
+    const float y = kHeight * (static_cast<float>(level) + 0.5f);
+    const Color c = kColors[level];
+    const Color rib{c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, 1};
+    b.box({0, y, 0}, {kWidth, kHeight - 0.04f, kLength}, c);
+    for (int i = 0; i < 12; ++i) {
+      const float z = -kLength / 2 + 0.35f + 0.48f * static_cast<float>(i);
+      for (float side : {-1.0f, 1.0f}) b.box({side * kWidth / 2, y, z}, {0.06f, kHeight - 0.2f, 0.18f}, rib);
+    }
+    for (float x : {-0.7f, -0.35f, 0.35f, 0.7f})
+      b.box({x, y, kLength / 2 + 0.03f}, {0.05f, kHeight - 0.3f, 0.05f}, kGunMetal);  // locking bars
+  }
+  return single("containers", b);
+}
+
 Model crate() {
   MeshBuilder b;
   b.box({0, 0, 0}, {1, 1, 1}, kWood);
@@ -203,6 +224,81 @@ Model rifle_model() {
   return single("rifle", b);
 }
 
+// ---- the shop's weapons ----------------------------------------------------
+
+// One shop weapon: how long its parts are and what it carries. Lengths in
+// metres along +z from the grip.
+struct GunLook {
+  const char* name;
+  float body;           // receiver
+  float barrel;         // beyond the receiver
+  float barrel_radius;
+  float stock;          // behind the grip
+  float scope;          // 0: iron sights only
+  float magazine;       // its depth below the receiver; 0: none
+  bool bipod;
+  bool brake;           // a muzzle brake
+  Color furniture;      // stock and handguard
+};
+
+constexpr Color kTan{0.58f, 0.50f, 0.36f, 1};
+constexpr Color kOlive{0.30f, 0.34f, 0.22f, 1};
+constexpr Color kSteelGrey{0.30f, 0.31f, 0.33f, 1};
+
+// Ranger, Hawk, Viper, Falcon, Titan and Longshot: the shop's six, cheapest first.
+constexpr GunLook kShopGuns[] = {
+    {"weapon_ranger", 0.34f, 0.30f, 0.014f, 0.26f, 0.16f, 0.12f, false, false, kGunWood},
+    {"weapon_hawk", 0.38f, 0.42f, 0.015f, 0.28f, 0.24f, 0.11f, false, false, kTan},
+    {"weapon_viper", 0.30f, 0.22f, 0.013f, 0.20f, 0.08f, 0.22f, false, true, kOlive},
+    {"weapon_falcon", 0.42f, 0.60f, 0.016f, 0.32f, 0.32f, 0.0f, false, false, kGunWood},
+    {"weapon_titan", 0.52f, 0.64f, 0.024f, 0.30f, 0.30f, 0.16f, true, true, kSteelGrey},
+    {"weapon_longshot", 0.48f, 0.80f, 0.018f, 0.34f, 0.40f, 0.10f, true, true, kOlive},
+};
+
+// Upright shapes laid along +z, starting at `from`.
+void along_z(MeshBuilder& b, Vector3 from) {
+  b.set_transform(Mat4::translation(from) * Mat4::rotation(Quaternion::euler(90, 0, 0)));
+}
+
+void scope(MeshBuilder& b, float length, float z) {
+  const float r = 0.022f + length * 0.05f;
+  along_z(b, {0, 0.115f, z - length / 2});
+  b.cylinder({0, length / 2, 0}, r, length, kGunMetal, 10);
+  b.cylinder({0, 0.02f, 0}, r * 1.35f, 0.04f, kGunMetal, 10);           // eyepiece
+  b.cylinder({0, length - 0.03f, 0}, r * 1.5f, 0.06f, kGunMetal, 10);  // objective bell
+  b.set_transform(Mat4::identity());
+  for (float dz : {-0.25f, 0.25f}) b.box({0, 0.085f, z + dz * length}, {0.025f, 0.04f, 0.025f}, kGunMetal);  // rings
+}
+
+Model shop_gun(const GunLook& g) {
+  MeshBuilder b;
+  const float front = g.body * 0.75f;  // where the receiver ends and the barrel starts
+  b.box({0, 0.03f, front - g.body / 2}, {0.06f, 0.09f, g.body}, kGunMetal);           // receiver
+  b.box({0, 0.015f, front + 0.09f}, {0.07f, 0.08f, 0.2f}, g.furniture);               // handguard
+  along_z(b, {0, 0.04f, front});
+  b.cylinder({0, g.barrel / 2, 0}, g.barrel_radius, g.barrel, kGunMetal, 8);          // barrel
+  if (g.brake) b.cylinder({0, g.barrel - 0.03f, 0}, g.barrel_radius * 2.0f, 0.07f, kGunMetal, 8);
+  // The stock in side view, thick at the butt.
+  b.set_transform(Mat4::rotation(Quaternion::euler(0, 90, 0)));
+  const float butt = -g.stock - 0.02f;
+  b.extrusion({{0.02f, -0.03f}, {-butt, -0.11f}, {-butt, 0.06f}, {0.02f, 0.05f}}, 0.05f, {}, g.furniture);
+  b.set_transform(Mat4::identity());
+  b.box({0, -0.07f, 0.02f}, {0.04f, 0.1f, 0.05f}, kGunMetal);                        // grip
+  b.box({0, -0.025f, 0.08f}, {0.012f, 0.03f, 0.06f}, kGunMetal);                     // trigger guard
+  if (g.magazine > 0) b.box({0, -0.02f - g.magazine / 2, 0.16f}, {0.045f, g.magazine, 0.07f}, kGunMetal);
+  else b.box({0.045f, 0.05f, 0.05f}, {0.05f, 0.018f, 0.018f}, kGunMetal);             // bolt handle
+  if (g.scope > 0) scope(b, g.scope, front - g.body * 0.45f);
+  else b.box({0, 0.09f, front + g.barrel - 0.03f}, {0.01f, 0.03f, 0.01f}, kGunMetal);  // front sight
+  if (g.bipod)
+    for (float side : {-1.0f, 1.0f}) {
+      const Quaternion splay = Quaternion::euler(0, 0, 20 * side);
+      b.set_transform(Mat4::translation({0, 0, front + 0.16f}) * Mat4::rotation(splay));
+      b.box({0, -0.11f, 0}, {0.014f, 0.22f, 0.014f}, kGunMetal);
+      b.set_transform(Mat4::identity());
+    }
+  return single(g.name, b);
+}
+
 // The box around every vertex in the rest pose: what gets fitted onto the
 // renderer's box.
 engine::Bounds rest_bounds(const Model& m) {
@@ -218,8 +314,10 @@ engine::Bounds rest_bounds(const Model& m) {
 const std::map<std::string, Model, std::less<>>& library() {
   static const std::map<std::string, Model, std::less<>> models = [] {
     std::map<std::string, Model, std::less<>> out;
-    for (Model m : {soldier(), building(), wall(), cover(), crate(), drum(), tank(), track(), tree(), ground(),
-                    rifle_model()}) {
+    std::vector<Model> all{soldier(), building(), wall(), cover(), crate(), containers(), drum(), tank(), track(),
+                           tree(), ground(), rifle_model()};
+    for (const GunLook& gun : kShopGuns) all.push_back(shop_gun(gun));
+    for (Model& m : all) {
       m.box = rest_bounds(m);
       out.emplace(m.name, std::move(m));
     }

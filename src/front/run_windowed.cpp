@@ -25,6 +25,7 @@ int run_windowed(const app::RunOptions& options) {
   window_options.frames = options.frames;
   window_options.script = options.script;
   window_options.strict = options.strict;
+  if (options.autoplay) window_options.autoplay = app::AutoplayLimits{options.until, options.attempts};
   register_window_commands();
 
   if (const std::optional<int> code = run_game_window(options, window_options, error)) return *code;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "platform/engine/animator.h"
@@ -159,11 +160,13 @@ void ScenePicture::add_renderers(engine::World& world, SceneView& view) {
       const engine::Bounds box = renderer->local_bounds();
       DrawItem item{&primitive_mesh(engine::PrimitiveMesh::box),
                     placed * Mat4::translation(box.center) * Mat4::scale(box.size), color};
+      item.object = renderer->game_object().id();
       (color.a < 1 ? view.transparent : view.opaque).push_back(item);
       continue;
     }
     const MeshData& mesh = primitive_mesh(renderer->mesh);
     DrawItem item{&mesh, placed, color};
+    item.object = renderer->game_object().id();
     item.two_sided = mesh.two_sided;
     // A plane is the ground in practice: it gets the ground's pattern.
     if (renderer->mesh == engine::PrimitiveMesh::plane) item.pattern = Pattern::ground;
@@ -227,6 +230,7 @@ void ScenePicture::add_model(engine::MeshRenderer& renderer, const Model& model,
       case Bone::leg_right: local = root * bone_matrix(part, pose); break;
     }
     DrawItem item{&part.mesh, fitted * local, color, model.pattern, offset};
+    item.object = renderer.game_object().id();
     item.casts_shadow = model.pattern != Pattern::ground;  // the ground takes shadows, casts none
     (color.a < 1 ? view.transparent : view.opaque).push_back(item);
   }
@@ -242,14 +246,19 @@ void ScenePicture::add_held_weapon(engine::World& world, SceneView& view) {
   const kit::WeaponBehavior* weapon = inventory->CurrentWeaponBehavior();
   if (!weapon || !weapon->is_active_and_enabled()) return;
   if (!weapon->game_object().get_components_in_children<engine::MeshRenderer>().empty()) return;
-  const Model* rifle = find_model("rifle");
+  // The shop's model of the weapon, found by its object's name ("Viper" is
+  // "weapon_viper"), else the plain rifle.
+  std::string name = "weapon_" + weapon->game_object().name();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  const Model* model = find_model(name);
+  if (!model) model = find_model("rifle");
   const float since = static_cast<float>(now_ - last_player_shot_);
   const float kick = since >= 0 && since < 0.12f ? 1 - since / 0.12f : 0;
   const float reload = weapon->reloading ? 1.0f : 0.0f;
   const Mat4 eye = Mat4::translation(view.eye) * Mat4::rotation(view.rotation);
   const Mat4 held = eye * Mat4::translation({0.24f, -0.25f - 0.12f * reload, 0.95f - 0.05f * kick}) *
                     Mat4::rotation(Quaternion::euler(-4 * kick + 35 * reload, -4, 0));
-  for (const ModelPart& part : rifle->parts) {
+  for (const ModelPart& part : model->parts) {
     DrawItem item{&part.mesh, held};
     item.casts_shadow = false;
     view.opaque.push_back(item);

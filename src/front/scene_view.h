@@ -55,6 +55,7 @@ struct DrawItem {
   engine::Color emission = engine::Color::clear();
   bool two_sided = false;
   bool casts_shadow = true;
+  std::uint64_t object = 0;  // id of the game object drawing it, when there is one
 };
 
 struct PointLight {

@@ -2,6 +2,8 @@
 // The renderer's GLSL 3.30 programs: lit models with the sun's shadow map,
 // point lights, surface patterns and fog; the depth-only pass of the
 // shadow map; the sky; particles; debug lines.
+#include <string>
+
 namespace front::shaders {
 
 inline constexpr int kMaxPointLights = 8;
@@ -12,6 +14,7 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_view_projection;
 uniform mat4 u_model;
+uniform mat3 u_normal_matrix;  // the inverse transpose of u_model's 3 x 3, made once a draw
 uniform mat4 u_light_view_projection;
 out vec3 v_world;
 out vec3 v_local;
@@ -22,15 +25,18 @@ void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
   v_world = world.xyz;
   v_local = a_position;
-  // Scaled objects keep usable normals through the inverse transpose.
-  v_normal = mat3(transpose(inverse(u_model))) * a_normal;
+  v_normal = u_normal_matrix * a_normal;
   v_color = a_color;
   v_light_space = u_light_view_projection * world;
   gl_Position = u_view_projection * world;
 }
 )";
 
-inline const char* const kLitFragment = R"(#version 330 core
+// The lit fragment program is built in variants: one per surface pattern,
+// with or without the point lights (lit_fragment below). A software
+// renderer runs every branch of a shader for every pixel, so each item
+// pays only for the pattern and the lights it has.
+inline const char* const kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_local;
 in vec3 v_normal;
@@ -42,7 +48,6 @@ uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_sky_ambient;
 uniform bool u_two_sided;
-uniform int u_pattern;       // 0 none, 1 ground, 2 track, 3 wood, 4 brick
 uniform vec2 u_tex_offset;
 uniform vec3 u_emission;
 uniform vec3 u_eye;
@@ -51,10 +56,12 @@ uniform float u_fog_density;
 uniform sampler2DShadow u_shadow_map;
 uniform sampler2D u_ground;  // ground_texture.h
 uniform bool u_shadows;
+#if POINT_LIGHTS
 uniform int u_point_count;
 uniform vec3 u_point_position[8];
 uniform vec3 u_point_color[8];
 uniform float u_point_range[8];
+#endif
 out vec4 frag_color;
 
 // Arithmetic only: sin() is dear on a software renderer.
@@ -69,32 +76,31 @@ float noise(vec2 p) {
   return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
 }
 
+// PATTERN: 0 none, 1 ground, 2 track, 3 wood, 4 brick.
 vec3 patterned(vec3 base) {
-  if (u_pattern == 1) {
-    // Fine detail tiles every 4 m, the earth patches every 60 m.
-    float fine = texture(u_ground, v_world.xz * 0.25).r;
-    float patch = texture(u_ground, v_world.xz * (1.0 / 60.0)).g;
-    vec3 c = base * mix(0.72, 1.18, fine) * mix(0.9, 1.05, patch);
-    // Bare earth: the ground's own colour, browner and darker.
-    vec3 earth = base * vec3(1.05, 0.8, 0.6) * 0.85 * mix(0.8, 1.15, fine);
-    return mix(c, earth, smoothstep(0.6, 0.72, patch));
-  }
-  if (u_pattern == 2) {
-    float plate = fract((v_local.z + u_tex_offset.y + u_tex_offset.x) * 2.5);
-    return base * (plate < 0.22 ? 0.45 : 1.0);
-  }
-  if (u_pattern == 3) {
-    float plank = fract(v_local.y * 4.0);
-    float grain = noise(vec2(v_local.x * 3.0 + v_local.z * 3.0, v_local.y * 40.0));
-    return base * (plank < 0.06 ? 0.6 : mix(0.88, 1.08, grain));
-  }
-  if (u_pattern == 4) {
-    float row = floor(v_world.y / 0.3);
-    float along = (v_world.x + v_world.z) / 0.6 + mod(row, 2.0) * 0.5;
-    bool mortar = fract(v_world.y / 0.3) < 0.08 || fract(along) < 0.05;
-    return base * (mortar ? 1.12 : mix(0.9, 1.04, hash(vec2(floor(along), row))));
-  }
+#if PATTERN == 1
+  // Fine detail tiles every 4 m, the earth patches every 60 m.
+  float fine = texture(u_ground, v_world.xz * 0.25).r;
+  float patch = texture(u_ground, v_world.xz * (1.0 / 60.0)).g;
+  vec3 c = base * mix(0.72, 1.18, fine) * mix(0.9, 1.05, patch);
+  // Bare earth: the ground's own colour, browner and darker.
+  vec3 earth = base * vec3(1.05, 0.8, 0.6) * 0.85 * mix(0.8, 1.15, fine);
+  return mix(c, earth, smoothstep(0.6, 0.72, patch));
+#elif PATTERN == 2
+  float plate = fract((v_local.z + u_tex_offset.y + u_tex_offset.x) * 2.5);
+  return base * (plate < 0.22 ? 0.45 : 1.0);
+#elif PATTERN == 3
+  float plank = fract(v_local.y * 4.0);
+  float grain = noise(vec2(v_local.x * 3.0 + v_local.z * 3.0, v_local.y * 40.0));
+  return base * (plank < 0.06 ? 0.6 : mix(0.88, 1.08, grain));
+#elif PATTERN == 4
+  float row = floor(v_world.y / 0.3);
+  float along = (v_world.x + v_world.z) / 0.6 + mod(row, 2.0) * 0.5;
+  bool mortar = fract(v_world.y / 0.3) < 0.08 || fract(along) < 0.05;
+  return base * (mortar ? 1.12 : mix(0.9, 1.04, hash(vec2(floor(along), row))));
+#else
   return base;
+#endif
 }
 
 float sun_visibility(vec3 n) {
@@ -116,12 +122,14 @@ void main() {
   // Sky light from above, a little bounce from below.
   vec3 ambient = mix(u_ambient * 0.75, u_sky_ambient, n.y * 0.5 + 0.5);
   vec3 light = ambient + u_light_color * facing * sun_visibility(n);
+#if POINT_LIGHTS
   for (int i = 0; i < u_point_count; ++i) {
     vec3 d = u_point_position[i] - v_world;
     float dist = length(d);
     float fall = clamp(1.0 - dist / max(u_point_range[i], 0.001), 0.0, 1.0);
     light += u_point_color[i] * fall * fall * max(dot(n, d / max(dist, 0.001)), 0.0);
   }
+#endif
   vec3 color = base * light + u_emission;
   float dist = length(to_eye);
   float fd = dist * u_fog_density;
@@ -129,6 +137,14 @@ void main() {
   frag_color = vec4(mix(color, u_fog_color, clamp(fog, 0.0, 1.0)), v_color.a * u_color.a);
 }
 )";
+
+inline constexpr int kLitPatterns = 5;
+
+// The source of one variant of the lit fragment program.
+inline std::string lit_fragment(int pattern, bool point_lights) {
+  return "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define POINT_LIGHTS " +
+         (point_lights ? "1" : "0") + "\n" + kLitFragment;
+}
 
 inline const char* const kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;

@@ -1,5 +1,8 @@
 #include "front/sprite_palette.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -20,6 +23,43 @@ bool read_color(const nlohmann::json& j, engine::Color& out) {
   }
   out = {v[0], v[1], v[2], v[3]};
   return true;
+}
+
+constexpr const char* kColorExpected = "expected [r, g, b] or [r, g, b, a] from 0 to 1";
+
+// A level name becomes a file name: letters, digits, '_' and '-' only.
+bool is_level_name(const std::string& name) {
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+  return true;
+}
+
+// A colour, or {"color", "label", "icon", "level"}; the problem otherwise.
+std::optional<std::string> read_look(const nlohmann::json& j, SpriteLook& out) {
+  if (!j.is_object()) return read_color(j, out.color) ? std::nullopt : std::optional<std::string>(kColorExpected);
+  for (const auto& [key, value] : j.items()) {
+    if (key == "color") {
+      if (!read_color(value, out.color)) return std::string("color: ") + kColorExpected;
+    } else if (key == "label") {
+      if (!value.is_string()) return "label: expected a string";
+      out.label = value.get<std::string>();
+    } else if (key == "icon") {
+      static constexpr std::pair<const char*, SpriteIcon> kIcons[] = {
+          {"lock", SpriteIcon::lock}, {"arrow_left", SpriteIcon::arrow_left}, {"arrow_right", SpriteIcon::arrow_right}};
+      const auto* found = std::find_if(std::begin(kIcons), std::end(kIcons),
+                                       [&](const auto& icon) { return value == icon.first; });
+      if (found == std::end(kIcons)) return "icon: expected lock, arrow_left or arrow_right";
+      out.icon = found->second;
+    } else if (key == "level") {
+      if (!value.is_string() || !is_level_name(value.get<std::string>()))
+        return "level: expected a level name (letters, digits, '_' and '-')";
+      out.level = value.get<std::string>();
+    } else {
+      return key + ": unknown key";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -45,24 +85,37 @@ SpritePalette SpritePalette::parse(std::string_view json_text, const std::string
     return palette;
   }
   if (j.contains("unknown") && !read_color(j["unknown"], palette.unknown_))
-    problems.push_back(source + ": unknown: expected [r, g, b] or [r, g, b, a] from 0 to 1");
+    problems.push_back(source + ": unknown: " + kColorExpected);
   if (!j.contains("sprites")) return palette;
   if (!j["sprites"].is_object()) {
     problems.push_back(source + ": sprites: expected an object of sprite names");
     return palette;
   }
   for (const auto& [name, value] : j["sprites"].items()) {
-    engine::Color c;
-    if (read_color(value, c)) palette.colors_[name] = c;
-    else problems.push_back(source + ": sprites." + name + ": expected [r, g, b] or [r, g, b, a] from 0 to 1");
+    SpriteLook look;
+    if (const std::optional<std::string> problem = read_look(value, look))
+      problems.push_back(source + ": sprites." + name + ": " + *problem);
+    else palette.looks_[name] = std::move(look);
   }
   return palette;
 }
 
 engine::Color SpritePalette::tint(std::string_view sprite) const {
   if (sprite.empty()) return engine::Color::white();
-  const auto it = colors_.find(sprite);
-  return it != colors_.end() ? it->second : unknown_;
+  const SpriteLook* found = look(sprite);
+  return found ? found->color : unknown_;
+}
+
+const SpriteLook* SpritePalette::look(std::string_view sprite) const {
+  const auto it = looks_.find(sprite);
+  return it != looks_.end() ? &it->second : nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> SpritePalette::level_pictures() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [name, look] : looks_)
+    if (!look.level.empty()) out.emplace_back(name, look.level);
+  return out;
 }
 
 }  // namespace front

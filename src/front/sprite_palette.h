@@ -1,8 +1,13 @@
 #pragma once
-// Colours that stand in for sprite pictures until the window loads images:
-// an Image draws as a rectangle of its colour times its sprite's colour
-// (data/front/sprites.json: {"sprites": {"button": [0.85, 0.45, 0.12, 1]},
-// "unknown": [r, g, b, a]}). An image without a sprite draws its own colour.
+// How the window draws sprites, which are not image files: an Image draws as
+// a rectangle of its colour times its sprite's colour, and a sprite may add
+// a label written across it, an icon drawn over it, or the picture of a
+// mission's level (data/front/sprites.json:
+// {"sprites": {"button": [0.85, 0.45, 0.12, 1],
+//              "lock": {"color": [1, 1, 1, 1], "icon": "lock"},
+//              "weapon_name_hawk": {"color": [...], "label": "HAWK"},
+//              "mission_1": {"color": [...], "level": "mission1"}},
+//  "unknown": [r, g, b, a]}). An image without a sprite draws its own colour.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +17,16 @@
 #include "platform/engine/math.h"
 
 namespace front {
+
+// Drawn over the image's rectangle, in the icon's own colour.
+enum class SpriteIcon { none, lock, arrow_left, arrow_right };
+
+struct SpriteLook {
+  engine::Color color = engine::Color::white();
+  std::string label;           // written across the image; empty for none
+  SpriteIcon icon = SpriteIcon::none;
+  std::string level;           // the level file (data/levels/NAME.json) its picture shows; empty for none
+};
 
 class SpritePalette {
  public:
@@ -27,10 +42,14 @@ class SpritePalette {
 
   // The colour a sprite stands for (white for none).
   engine::Color tint(std::string_view sprite) const;
-  size_t size() const { return colors_.size(); }
+  // What the palette says of a sprite, or nullptr for one it does not name.
+  const SpriteLook* look(std::string_view sprite) const;
+  size_t size() const { return looks_.size(); }
+  // Every named sprite with the level its picture shows.
+  std::vector<std::pair<std::string, std::string>> level_pictures() const;
 
  private:
-  std::map<std::string, engine::Color, std::less<>> colors_;
+  std::map<std::string, SpriteLook, std::less<>> looks_;
   engine::Color unknown_ = kDefaultUnknown;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -21,6 +22,7 @@ ImU32 to_imgui(Color c, float alpha_scale = 1) {
 ImVec2 top_left(const WindowRect& r) { return {r.x, r.y}; }
 ImVec2 bottom_right(const WindowRect& r) { return {r.x + r.width, r.y + r.height}; }
 
+constexpr float kPi = 3.14159265f;
 const ImU32 kTrack = IM_COL32(40, 44, 52, 200);
 const ImU32 kAccent = IM_COL32(230, 150, 40, 255);
 const ImU32 kHandle = IM_COL32(245, 245, 245, 255);
@@ -35,6 +37,32 @@ T* nearest(engine::GameObject* object) {
 }
 
 bool vertical(const WindowRect& r) { return r.height > r.width; }
+
+// A padlock in the middle of the rectangle: shackle, body and keyhole.
+void draw_lock(const WindowRect& r, ImDrawList& list) {
+  const float side = std::min(r.width, r.height) * 0.34f;
+  const ImVec2 c{r.x + r.width / 2, r.y + r.height / 2 + side * 0.18f};
+  const ImU32 metal = IM_COL32(236, 236, 240, 240), hole = IM_COL32(30, 30, 36, 255);
+  const float body_top = c.y - side * 0.3f;
+  list.PathArcTo({c.x, body_top}, side * 0.3f, kPi, 2 * kPi, 16);
+  list.PathStroke(metal, ImDrawFlags_None, std::max(side * 0.12f, 2.0f));
+  list.AddRectFilled({c.x - side / 2, body_top}, {c.x + side / 2, c.y + side * 0.42f}, metal, side * 0.08f);
+  list.AddCircleFilled({c.x, c.y + side * 0.02f}, side * 0.09f, hole);
+  list.AddRectFilled({c.x - side * 0.035f, c.y + side * 0.02f}, {c.x + side * 0.035f, c.y + side * 0.22f}, hole);
+}
+
+// A pointer filling the rectangle: a shaft and a head, towards `direction` (-1 left, 1 right).
+void draw_arrow(const WindowRect& r, float direction, ImDrawList& list) {
+  const ImU32 amber = IM_COL32(255, 214, 51, 255), edge = IM_COL32(60, 40, 0, 200);
+  const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  const float half = r.width * 0.42f * direction, shaft = r.height * 0.16f, head = r.height * 0.42f;
+  const float neck = cx + half * 0.1f;
+  const ImVec2 points[7] = {{cx - half, cy - shaft}, {neck, cy - shaft}, {neck, cy - head}, {cx + half, cy},
+                            {neck, cy + head},       {neck, cy + shaft}, {cx - half, cy + shaft}};
+  list.AddConvexPolyFilled(points + 1, 5, amber);  // the head, then the shaft: the whole is not convex
+  list.AddRectFilled({std::min(cx - half, neck), cy - shaft}, {std::max(cx - half, neck), cy + shaft}, amber);
+  list.AddPolyline(points, 7, edge, ImDrawFlags_Closed, 1.5f);
+}
 
 void draw_slider(float t, const WindowRect& r, ImDrawList& list) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -121,11 +149,40 @@ void UiPainter::draw(engine::World& world, const CanvasMapping& mapping, ImDrawL
 }
 
 void UiPainter::draw_image(const engine::Image& image, const WindowRect& rect, ImDrawList& list) const {
-  WindowRect shown = rect;
-  // A filled image shows its fill amount from the left.
-  if (image.type == engine::ImageType::filled) shown.width *= image.fill_amount();
-  const Color color = multiply(image.color, palette_.tint(image.sprite ? image.sprite->name() : std::string()));
-  if (shown.width > 0 && color.a > 0) list.AddRectFilled(top_left(shown), bottom_right(shown), to_imgui(color));
+  static const std::string kNoSprite;
+  const std::string& sprite = image.sprite ? image.sprite->name() : kNoSprite;
+  const SpriteLook* look = palette_.look(sprite);
+  if (const auto picture = pictures_.find(sprite); picture != pictures_.end() && image.color.a > 0) {
+    // Textures are stored bottom row first.
+    list.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(picture->second)), top_left(rect),
+                  bottom_right(rect), {0, 1}, {1, 0}, to_imgui(image.color));
+    // A shade along the bottom keeps a caption there readable.
+    const float top = rect.y + rect.height * 0.72f;
+    list.AddRectFilledMultiColor({rect.x, top}, bottom_right(rect), IM_COL32(0, 0, 0, 0), IM_COL32(0, 0, 0, 0),
+                                 IM_COL32(0, 0, 0, 190), IM_COL32(0, 0, 0, 190));
+  } else {
+    WindowRect shown = rect;
+    // A filled image shows its fill amount from the left.
+    if (image.type == engine::ImageType::filled) shown.width *= image.fill_amount();
+    const Color color = multiply(image.color, palette_.tint(sprite));
+    if (shown.width > 0 && color.a > 0) list.AddRectFilled(top_left(shown), bottom_right(shown), to_imgui(color));
+  }
+  if (!look) return;
+  switch (look->icon) {
+    case SpriteIcon::none: break;
+    case SpriteIcon::lock: draw_lock(rect, list); break;
+    case SpriteIcon::arrow_left: draw_arrow(rect, -1, list); break;
+    case SpriteIcon::arrow_right: draw_arrow(rect, 1, list); break;
+  }
+  if (!look->label.empty()) draw_label(look->label, rect, list);
+}
+
+void UiPainter::draw_label(const std::string& label, const WindowRect& rect, ImDrawList& list) const {
+  ImFont* font = font_ ? font_ : ImGui::GetFont();
+  const float size = std::max(1.0f, rect.height * 0.55f);
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, label.c_str());
+  const ImVec2 at{rect.x + (rect.width - extent.x) / 2, rect.y + (rect.height - extent.y) / 2};
+  list.AddText(font, size, at, IM_COL32(250, 236, 200, 255), label.c_str());
 }
 
 void UiPainter::draw_text(const engine::Text& text, const WindowRect& rect, float scale, ImDrawList& list) const {

@@ -3,7 +3,9 @@
 // in order with Dear ImGui's background draw list (no ImGui windows), and
 // the mouse on it (clicks through engine::ui_click_at, dragging sliders and
 // scrollbars).
+#include <map>
 #include <optional>
+#include <string>
 
 #include "front/canvas_mapping.h"
 #include "front/sprite_palette.h"
@@ -27,6 +29,11 @@ class UiPainter {
   explicit UiPainter(ImFont* font = nullptr, SpritePalette palette = {})
       : font_(font), palette_(std::move(palette)) {}
 
+  const SpritePalette& palette() const { return palette_; }
+  // Images of this sprite show the OpenGL texture (made and kept by the
+  // caller) instead of their colour: a mission card's level picture.
+  void set_picture(std::string sprite, unsigned texture) { pictures_[std::move(sprite)] = texture; }
+
   // `mouse` is the mouse on the canvas, for the hover highlight.
   void draw(engine::World& world, const CanvasMapping& mapping, ImDrawList& list,
             std::optional<engine::Vector2> mouse) const;
@@ -34,8 +41,10 @@ class UiPainter {
  private:
   void draw_text(const engine::Text& text, const WindowRect& rect, float scale, ImDrawList& list) const;
   void draw_image(const engine::Image& image, const WindowRect& rect, ImDrawList& list) const;
+  void draw_label(const std::string& label, const WindowRect& rect, ImDrawList& list) const;
   ImFont* font_;
   SpritePalette palette_;
+  std::map<std::string, unsigned, std::less<>> pictures_;
 };
 
 // The mouse on the game UI.

@@ -75,7 +75,8 @@ Window::Window(Window&& other) noexcept
       fullscreen_(other.fullscreen_),
       width_(other.width_),
       height_(other.height_),
-      vsync_(other.vsync_) {}
+      vsync_(other.vsync_),
+      vsync_in_effect_(other.vsync_in_effect_) {}
 
 Window::~Window() {
   if (!window_) return;
@@ -115,6 +116,7 @@ void Window::apply_display(bool fullscreen, int width, int height, bool vsync) {
     if (!vsync) SDL_GL_SetSwapInterval(0);
     else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     vsync_ = vsync ? 1 : 0;
+    vsync_in_effect_ = vsync && SDL_GL_GetSwapInterval() != 0;
   }
 }
 

@@ -37,6 +37,9 @@ class Window {
   // Desktop full screen or a window of `width` x `height` points, and vsync
   // on or off; only calls SDL when something changes.
   void apply_display(bool fullscreen, int width, int height, bool vsync);
+  // Whether swapping waits for the display: vsync asked for and taken by
+  // the driver (a software driver under a virtual X server has none).
+  bool vsync_in_effect() const { return vsync_in_effect_; }
   void swap();
 
  private:
@@ -48,6 +51,7 @@ class Window {
   bool fullscreen_ = false;
   int width_ = 0, height_ = 0;
   int vsync_ = -1;  // unknown until first applied
+  bool vsync_in_effect_ = false;
 };
 
 }  // namespace front

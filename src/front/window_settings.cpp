@@ -42,8 +42,8 @@ void WindowSettings::save(engine::SettingsStore& store) const {
   p::write(store, p::GraphicsQuality, graphics_quality);
 }
 
-double WindowSettings::min_frame_seconds() const {
-  return !vsync && frame_rate_cap > 0 ? 1.0 / frame_rate_cap : 0.0;
+double WindowSettings::min_frame_seconds(bool vsync_in_effect) const {
+  return !(vsync && vsync_in_effect) && frame_rate_cap > 0 ? 1.0 / frame_rate_cap : 0.0;
 }
 
 void WindowSettings::apply(engine::World& world, InputDevices& input) const {

@@ -34,13 +34,14 @@ struct WindowSettings {
   // Writes every setting but the bindings (they are written as they change).
   void save(engine::SettingsStore& store) const;
 
-  // Seconds a frame should last at least: the cap when vsync is off and a
-  // cap is set, else 0.
-  double min_frame_seconds() const;
+  // Seconds a frame should last at least: the cap, when one is set and
+  // nothing else holds the frames back, that is when vsync is off or the
+  // driver does not wait for it (`vsync_in_effect`, Window tells); else 0.
+  double min_frame_seconds(bool vsync_in_effect) const;
 
   // Puts the settings into effect: the player's camera field of view (its
   // normal, unzoomed view), the quality level, look and keys. The window
-  // part (full screen, size, vsync) is Window::apply.
+  // part (full screen, size, vsync) is Window::apply_display.
   void apply(engine::World& world, InputDevices& input) const;
 };
 

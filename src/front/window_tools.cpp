@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "front/input.h"
 #include "platform/engine/console_registry.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_data.h"
@@ -38,6 +39,15 @@ std::string screenshot_command(engine::World& world, const std::vector<std::stri
   return "ok";
 }
 
+std::string frame_times_command(engine::World& world, const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].empty()) return "error: usage: frametimes FILE|clear";
+  auto* requests = world.subsystem<WindowRequests>();
+  if (!requests) return "error: frametimes needs the window (this run has none)";
+  if (args[0] == "clear") requests->clear_frame_times = true;
+  else requests->frame_times_file = args[0];
+  return "ok";
+}
+
 std::string overlay_command(engine::World& world, const std::vector<std::string>& args) {
   if (args.size() != 2 || (args[0] != "stats" && args[0] != "debug") || (args[1] != "on" && args[1] != "off"))
     return "error: usage: overlay stats|debug on|off";
@@ -60,6 +70,7 @@ std::string place_command(engine::World& world, const std::vector<std::string>& 
 
 void register_window_commands() {
   engine::register_console_command("screenshot", "screenshot FILE", screenshot_command);
+  engine::register_console_command("frametimes", "frametimes FILE|clear", frame_times_command);
   engine::register_console_command("overlay", "overlay stats|debug on|off", overlay_command);
   engine::register_console_command("place", "place FILE", place_command);
 }
@@ -96,6 +107,29 @@ bool escape_back(engine::World& world) {
     }
   }
   return false;
+}
+
+void WindowFocus::handle(Uint8 window_event, engine::World& world, InputDevices& input) {
+  switch (window_event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!world.app().focused()) world.set_focused(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      input.release_all(world);
+      if (world.app().focused()) world.set_focused(false);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (!world.app().paused()) {
+        world.set_paused(true);
+        paused_by_minimise_ = true;
+      }
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      if (paused_by_minimise_ && world.app().paused()) world.set_paused(false);
+      paused_by_minimise_ = false;
+      break;
+    default: break;
+  }
 }
 
 }  // namespace front

@@ -250,6 +250,10 @@ void GameController::restart() {
   click();
   apply_stored_volumes();
   world().time().time_scale = 1;  // also from the game-over dialog, where the game stands still
+  // The poll and a stop the game-over handling still has to come would
+  // otherwise run on while the load keeps this scene, and freeze the
+  // restarted mission.
+  cancel_invoke();
   world().scenes().load_async(world().scenes().active_index());
 }
 

@@ -4,8 +4,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 #include "fixture.h"
 
@@ -312,13 +315,19 @@ TEST(Application, OnlyWebLinksAreOpenedAndARefusalNamesItsRule) {
   }
 }
 
-// The state letter of a process in /proc ('Z' for a zombie), or 0 once the
-// process is gone.
-char process_state(int pid) {
+// Whether `pid` is still a child of this process (running or a zombie). A
+// busy machine may hand a reaped child's number to another process at once,
+// so the parent is compared, not just the number.
+bool is_our_child(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+  if (close == std::string::npos) return false;
+  std::istringstream fields(stat.substr(close + 1));
+  char state = 0;
+  int parent = 0;
+  fields >> state >> parent;
+  return parent == static_cast<int>(getpid());
 }
 
 TEST(Application, TheProgramALinkIsHandedToIsReapedWhenItEnds) {
@@ -330,9 +339,9 @@ TEST(Application, TheProgramALinkIsHandedToIsReapedWhenItEnds) {
     const int pid = world.app().last_opener_pid();
     ASSERT_GT(pid, 0);
     // A zombie nobody waits for stays for ever; a reaped child goes soon.
-    for (int polls = 0; polls < 2000 && process_state(pid) != 0; ++polls)
+    for (int polls = 0; polls < 2000 && is_our_child(pid); ++polls)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(process_state(pid), 0) << "the program for link " << i << " was not reaped";
+    EXPECT_FALSE(is_our_child(pid)) << "the program for link " << i << " was not reaped";
   }
 }
 

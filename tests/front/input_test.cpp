@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "engine/fixture.h"
+#include "front/console_window.h"
 #include "front/input.h"
 #include "platform/engine/settings_store.h"
 #include "support/profile_on_disk.h"
@@ -209,6 +212,58 @@ TEST(Bindings, EachActionHasItsDefaultKeyByPosition) {
   EXPECT_FALSE(b.action_at(SDL_SCANCODE_F1));
 }
 
+// The console's key goes by position too: what it types depends on the
+// layout, and neither that character nor a backquote typed elsewhere may
+// decide. Its own character never reaches the console's input line.
+TEST(ConsoleKey, TheKeyLeftOfOneTogglesTheConsoleOnEveryLayoutAndTypesNothing) {
+  const auto down = [](SDL_Scancode code, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e = key(code, true, repeat);
+    e.key.keysym.sym = sym;
+    return e;
+  };
+  const auto text = [](const char* typed) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
+    return e;
+  };
+  using Seen = ConsoleKey::Seen;
+  struct Step {
+    SDL_Event event;
+    Seen seen;
+  };
+  const struct {
+    const char* layout;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"US: it types a backquote",
+       {{down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE), Seen::toggle},
+        {text("`"), Seen::typed_by_it},
+        {key(SDL_SCANCODE_GRAVE, false), Seen::other},
+        {down(SDL_SCANCODE_B, SDLK_b), Seen::other},
+        {text("b"), Seen::other}}},
+      {"French: it types a superscript two",
+       {{down(SDL_SCANCODE_GRAVE, SDLK_UNKNOWN), Seen::toggle}, {text("\u00b2"), Seen::typed_by_it}}},
+      {"German: a dead key that types nothing yet; the next key keeps its text",
+       {{down(SDL_SCANCODE_GRAVE, SDLK_CARET), Seen::toggle},
+        {down(SDL_SCANCODE_A, SDLK_a), Seen::other},
+        {text("a"), Seen::other}}},
+      {"a backquote typed on another key opens nothing",
+       {{down(SDL_SCANCODE_EQUALS, SDLK_BACKQUOTE), Seen::other}, {text("`"), Seen::other}}},
+      {"held down: its repeats and their text do nothing",
+       {{down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE), Seen::toggle},
+        {text("`"), Seen::typed_by_it},
+        {down(SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, true), Seen::typed_by_it},
+        {text("`"), Seen::typed_by_it}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ConsoleKey console_key;
+    for (size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(console_key.see(c.steps[i].event), c.steps[i].seen) << "event " << i;
+  }
+}
+
 TEST_F(SavedProfile, ARebindingIsStoredAndReadBackAfterARestart) {
   Bindings b = Bindings::load(*store);
   EXPECT_TRUE(b.rebind(Action::reload, SDL_SCANCODE_F, *store));
@@ -216,7 +271,7 @@ TEST_F(SavedProfile, ARebindingIsStoredAndReadBackAfterARestart) {
   EXPECT_TRUE(b.rebind(Action::jump, SDL_SCANCODE_C, *store));
   EXPECT_EQ(b.key(Action::crouch), SDL_SCANCODE_SPACE);
   // Fixed and unknown keys are refused and change nothing.
-  for (SDL_Scancode refused : {SDL_SCANCODE_1, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UP, SDL_SCANCODE_UNKNOWN})
+  for (SDL_Scancode refused : {SDL_SCANCODE_1, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UP, kConsoleKey, SDL_SCANCODE_UNKNOWN})
     EXPECT_FALSE(b.rebind(Action::forward, refused, *store)) << SDL_GetScancodeName(refused);
   EXPECT_EQ(b.key(Action::forward), SDL_SCANCODE_W);
 
@@ -316,6 +371,23 @@ TEST_F(VirtualController, SticksMoveAndLookTriggersFireAndZoomButtonsHoldTheirNa
   EXPECT_FALSE(table.get_button("Fire1"));
   EXPECT_FALSE(table.get_button("Reload"));
   EXPECT_TRUE(table.get_button("Fire2"));
+  end_step();
+}
+
+TEST_F(VirtualController, PullingItOutLetsGoOfWhatItHeld) {
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);
+  step();
+  ASSERT_TRUE(table.get_button("Fire1"));
+  end_step();
+  SDL_JoystickClose(joystick);
+  joystick = nullptr;
+  SDL_JoystickDetachVirtual(device);
+  device = -1;
+  pump();
+  step();
+  EXPECT_FALSE(table.get_button("Fire1")) << "the gun fires on after the controller is gone";
+  EXPECT_EQ(table.get_axis("Vertical"), 0);
   end_step();
 }
 

@@ -142,7 +142,9 @@ TEST_F(Speakers, GainPitchAndLoopFollowTheSourceAndTheTimeScale) {
     source->play();
     const auto s = only_source();
     EXPECT_FLOAT_EQ(s.gain, c.gain);
-    if (c.playing) EXPECT_FLOAT_EQ(s.pitch, c.heard_pitch);
+    if (c.playing) {
+      EXPECT_FLOAT_EQ(s.pitch, c.heard_pitch);
+    }
     EXPECT_EQ(s.looping, c.loop);
     EXPECT_EQ(s.playing, c.playing);
     EXPECT_FALSE(s.positional);

@@ -1,13 +1,15 @@
 // The window's tools without a window: Escape as back on the menu's panels,
 // the console's `screenshot` and `place`, the ad card's countdown line, the
-// frame-time figures and the sky palette.
+// frame-time figures, the sky palette, and the window's focus and minimise.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "app/console.h"
+#include "engine/fixture.h"
 #include "front/ad_overlay.h"
 #include "front/hud.h"
+#include "front/input.h"
 #include "front/scene_view.h"
 #include "front/sky_palette.h"
 #include "front/window_tools.h"
@@ -59,6 +61,11 @@ TEST_F(MenuPanels, ScreenshotNeedsTheWindowAndPlaceLoadsAFileIntoTheScene) {
   EXPECT_EQ(console.execute("screenshot menu.png"), (std::vector<std::string>{"ok"}));
   EXPECT_EQ(world->service<WindowRequests>().screenshots, (std::vector<std::filesystem::path>{"menu.png"}));
   EXPECT_EQ(console.execute("screenshot"), (std::vector<std::string>{"error: usage: screenshot FILE"}));
+  EXPECT_EQ(console.execute("frametimes times.txt"), (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(world->service<WindowRequests>().frame_times_file, std::filesystem::path("times.txt"));
+  EXPECT_EQ(console.execute("frametimes clear"), (std::vector<std::string>{"ok"}));
+  EXPECT_TRUE(world->service<WindowRequests>().clear_frame_times);
+  EXPECT_EQ(console.execute("frametimes"), (std::vector<std::string>{"error: usage: frametimes FILE|clear"}));
 
   const auto file = std::filesystem::temp_directory_path() / ("longshot_place_" + std::to_string(::getpid()) + ".json");
   std::ofstream(file) << R"({"objects": [{"name": "Crate", "components": [{"type": "MeshRenderer",
@@ -124,6 +131,47 @@ TEST(SkyPalette, ASceneShowsTheSkyItsTextureNamesAndBadEntriesAreReported) {
   problems.clear();
   SkyPalette::load(content::data_dir() / "front" / "skies.json", problems);
   EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// Each row: the pause an ad holds before, the window's events in order, and
+// whether the application is paused and focused after them.
+TEST(WindowFocus, MinimiseAndFocusAreTheApplicationsPauseAndFocus) {
+  const struct {
+    const char* name;
+    bool ad_paused;
+    std::vector<Uint8> events;
+    bool paused, focused;
+  } cases[] = {
+      {"minimised", false, {SDL_WINDOWEVENT_MINIMIZED}, true, true},
+      {"minimised and restored", false, {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, false, true},
+      {"an ad's pause outlasts a minimise", true, {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, true, true},
+      {"restored from maximised", true, {SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_RESTORED}, true, true},
+      {"focus lost", false, {SDL_WINDOWEVENT_FOCUS_LOST}, false, false},
+      {"focus back", false, {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto world = test::make_world();
+    InputDevices input;
+    WindowFocus focus;
+    if (c.ad_paused) world->set_paused(true);
+    for (Uint8 event : c.events) focus.handle(event, *world, input);
+    EXPECT_EQ(world->app().paused(), c.paused);
+    EXPECT_EQ(world->app().focused(), c.focused);
+  }
+}
+
+TEST(WindowFocus, LosingFocusLetsGoOfHeldInput) {
+  auto world = test::make_world();
+  InputDevices input;
+  WindowFocus focus;
+  SDL_Event fire{};
+  fire.type = SDL_MOUSEBUTTONDOWN;
+  fire.button.button = SDL_BUTTON_LEFT;
+  input.handle(fire, *world, true, true);
+  ASSERT_TRUE(world->input().get_button("Fire1"));
+  focus.handle(SDL_WINDOWEVENT_FOCUS_LOST, *world, input);
+  EXPECT_FALSE(world->input().get_button("Fire1")) << "the gun fires on while the player is in another window";
 }
 
 }  // namespace

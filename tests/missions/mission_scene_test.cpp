@@ -13,6 +13,7 @@
 
 #include "enemies/enemy_ai.h"
 #include "mission_fixture.h"
+#include "platform/engine/ui.h"
 #include "platform/kit/character_damage.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/mouse_look.h"
@@ -350,6 +351,20 @@ TEST_F(MissionScene, TheGameOverJinglePlaysOnceThoughTheHandlingRunsTwice) {
   EXPECT_EQ(pref("Cash"), 0);
 }
 
+// The death fade ends black; the dialog must lie over it, not under it.
+TEST_F(MissionScene, TheGameOverDialogIsDrawnOverTheDeathFade) {
+  start(2);
+  run("call PlayerBody.Die");
+  wait(kHandled + 1.5);
+  const std::vector<engine::GameObject*> drawn = engine::ui_draw_list(*world);
+  const auto place = [&](const char* path) {
+    return std::find(drawn.begin(), drawn.end(), world->find_object(path)) - drawn.begin();
+  };
+  ASSERT_LT(place("Canvas/Fade"), static_cast<std::ptrdiff_t>(drawn.size())) << "the fade is drawn";
+  EXPECT_GT(place("Canvas/Game_overDialodge/Title"), place("Canvas/Fade"));
+  EXPECT_GT(place("Canvas/Game_overDialodge/RestartButton"), place("Canvas/Fade"));
+}
+
 TEST_F(MissionScene, RestartFromTheGameOverDialogWorksAtTimeScaleZero) {
   start(5);
   run("damage " + soldier(5, 1) + " 100000");
@@ -367,6 +382,22 @@ TEST_F(MissionScene, RestartFromTheGameOverDialogWorksAtTimeScaleZero) {
   EXPECT_FALSE(gc().isGameOver);
   EXPECT_EQ(gc().Kills, 0);
   EXPECT_FALSE(shown("Canvas/Game_overDialodge"));
+}
+
+// Restart tapped in the second between the game-over dialog and the stop it
+// brings: the stop belongs to the mission being left and must not freeze the
+// restarted one while the load lets the old scene run on.
+TEST_F(MissionScene, RestartBeforeTheGameOverStopLeavesTheRestartedMissionRunning) {
+  start(5);
+  world->scenes().set_async_frames(120);  // a slow load, as on a phone
+  run("call PlayerBody.ApplyDamage 1000");
+  wait(kHandled);
+  ASSERT_TRUE(shown("Canvas/Game_overDialodge"));
+  ASSERT_EQ(world->time().time_scale, 1.0f);  // the stop is still to come
+  EXPECT_EQ(run("click Canvas/Game_overDialodge/RestartButton"), "ok");
+  world->run_frames(130);
+  EXPECT_FALSE(shown("Canvas/Game_overDialodge"));
+  EXPECT_EQ(world->time().time_scale, 1.0f);
 }
 
 // ---- player health --------------------------------------------------------------

@@ -29,6 +29,15 @@ std::string read_file(const fs::path& file) {
 
 void write_file(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
+// The recording's line of the tap on the main menu's play button.
+std::string play_tap(const std::string& recording) {
+  const std::string tap = " console click Canvas/MainMenu/PlayButton\n";
+  const std::size_t at = recording.find(tap);
+  if (at == std::string::npos) return tap;
+  const std::size_t start = recording.rfind('\n', at) + 1;
+  return recording.substr(start, at + tap.size() - start);
+}
+
 struct GameRun {
   int code = -1;
   std::string out;
@@ -76,8 +85,11 @@ class ReplayTest : public test::TempFolderTest {
 TEST_F(ReplayTest, RecordedAutoplayReplaysToTheSameHashesOnEveryRun) {
   app::RunOptions o = options();
   o.autoplay = true;
+  o.until = 1;
   o.record = dir / "autoplay.rec";
   const GameRun played = run(o);
+  EXPECT_EQ(played.code, app::exit_ok) << played.out;
+  EXPECT_NE(played.out.find("mission 1: cleared"), std::string::npos) << played.out;
   EXPECT_NE(played.out.find("mission 1:"), std::string::npos) << played.out;
   const std::string text = read_file(*o.record);
   EXPECT_NE(text.find("console click Canvas/Claimpanel/ClaimButton"), std::string::npos) << text;
@@ -118,6 +130,7 @@ TEST_F(ReplayTest, InputsConsoleLinesAndTheStartingProfileAreRecorded) {
 TEST_F(ReplayTest, AChangedRecordingSaysWhereItDiverges) {
   app::RunOptions o = options();
   o.autoplay = true;
+  o.until = 1;
   o.record = dir / "autoplay.rec";
   run(o);
   const std::string text = read_file(*o.record);
@@ -129,7 +142,7 @@ TEST_F(ReplayTest, AChangedRecordingSaysWhereItDiverges) {
   };
   const Case cases[] = {
       {"a recorded hash changed", "hash 600 ", "hash 600 0", "replay: diverges at frame 600 (last matching hash at frame 540)"},
-      {"the tap on play lost", "at 2 console click Canvas/MainMenu/PlayButton\n", "", "replay: diverges at frame 60 "},
+      {"the tap on play lost", play_tap(text), "", "replay: diverges at frame 60 "},
       {"another frame time", "dt 0.016666668\n", "dt 0.02\n", "replay: diverges"},
   };
   for (const Case& c : cases) {
@@ -199,6 +212,11 @@ TEST(ReplayCommandLine, ARunHasOneSourceOfInput) {
       {{"--autoplay", "--frames", "3"}, "--autoplay: cannot be given with"},
       {{"--hash-every", "-1"}, "--hash-every: expected a number of frames of 0 or more, got -1"},
       {{"--record"}, "--record: expected a file name, got nothing"},
+      {{"--headless", "--autoplay", "--until", "1", "--attempts", "1000"}, nullptr},
+      {{"--autoplay", "--until", "9"}, "--until: expected a mission from 1 to 8, got 9"},
+      {{"--autoplay", "--attempts", "0"}, "--attempts: expected a number of attempts from 1 to 1000, got 0"},
+      {{"--until", "3"}, "--until: needs --autoplay"},
+      {{"--attempts", "3"}, "--attempts: needs --autoplay"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"longshot"};

@@ -9,8 +9,6 @@
 namespace {
 
 using engine::SettingsStore;
-using store_test::LogLines;
-using store_test::ScratchDir;
 namespace fs = std::filesystem;
 
 std::string key_of(int k) { return "key" + std::to_string(k); }
@@ -50,8 +48,8 @@ TEST(SettingsStoreKill, KilledWriterLeavesExactlyOneWholeState) {
     SCOPED_TRACE("run " + std::to_string(run));
     const int target = target_state(random);
     const int delay_us = extra_delay_us(random);
-    ScratchDir dir;
-    const fs::path file = dir.path() / "prefs.db";
+    store_test::StoreInFolder at;
+    const fs::path file = at.file();
 
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
@@ -75,14 +73,13 @@ TEST(SettingsStoreKill, KilledWriterLeavesExactlyOneWholeState) {
     close(pipe_fds[0]);
     ASSERT_GE(acknowledged, target);
 
-    LogLines log;
-    auto store = SettingsStore::open(file, log.sink());
+    auto store = at.open_store();
     const int recovered = recovered_state(*store);
     // Everything reported as written is there; at most one more state
     // was committed before the report could be sent.
     EXPECT_GE(recovered, acknowledged);
     EXPECT_LE(recovered, acknowledged + 1);
-    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_TRUE(at.log.lines.empty()) << at.log.lines.front();
   }
 }
 

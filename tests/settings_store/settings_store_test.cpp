@@ -17,19 +17,13 @@ namespace {
 using engine::SettingsStore;
 using store_test::LogLines;
 using store_test::ScratchDir;
+using store_test::StoreInFolder;
 using store_test::read_file;
 using store_test::run_in_crashing_child;
 using store_test::write_file;
 namespace fs = std::filesystem;
 
-class SettingsStoreTest : public ::testing::Test {
- protected:
-  fs::path file() const { return dir.path() / "prefs.db"; }
-  std::unique_ptr<SettingsStore> open_store() { return SettingsStore::open(file(), log.sink()); }
-
-  ScratchDir dir;
-  LogLines log;
-};
+class SettingsStoreTest : public ::testing::Test, protected store_test::StoreInFolder {};
 
 // --- values in memory -------------------------------------------------------
 
@@ -90,9 +84,8 @@ TEST(SettingsStoreValues, KeysAreListedInByteOrder) {
   EXPECT_EQ(store->keys(), expected);
 }
 
-TEST(SettingsStoreValues, RewritingTheSameValueLeavesNothingToWrite) {
-  ScratchDir dir;
-  auto store = SettingsStore::open(dir.path() / "prefs.db", {});
+TEST_F(SettingsStoreTest, RewritingTheSameValueLeavesNothingToWrite) {
+  auto store = open_store();
   store->set_float("Sensitivity", 3.0f);
   store->set_int("Cash", 25);
   ASSERT_TRUE(store->flush());
@@ -110,10 +103,8 @@ TEST(SettingsStoreValues, RewritingTheSameValueLeavesNothingToWrite) {
   EXPECT_TRUE(store->has_pending_changes());
 }
 
-TEST(SettingsStoreValues, NanIsRefusedAndLogged) {
-  ScratchDir dir;
-  LogLines log;
-  auto store = SettingsStore::open(dir.path() / "prefs.db", log.sink());
+TEST_F(SettingsStoreTest, NanIsRefusedAndLogged) {
+  auto store = open_store();
   store->set_float("music", 0.5f);
   store->set_float("music", std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(store->get_float("music"), 0.5f);
@@ -333,24 +324,22 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndReplacedByAnEmptyStore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir case_dir;
-    const fs::path path = case_dir.path() / "prefs.db";
-    const fs::path aside = case_dir.path() / "prefs.db.unreadable-1";
+    StoreInFolder at;
+    const fs::path path = at.file(), aside = at.aside();
     c.make(path);
     const std::string original = read_file(path);
     const std::size_t handles_before = open_file_handles();
-    LogLines case_log;
     {
-      auto store = SettingsStore::open(path, case_log.sink());
+      auto store = at.open_store();
       EXPECT_TRUE(store->is_persistent());
       EXPECT_TRUE(store->keys().empty());
       store->set_int("Cash", 25);
       EXPECT_TRUE(store->save());
     }
     // EXPECT, not ASSERT: one failing case must not hide the others.
-    EXPECT_EQ(case_log.lines.size(), 1u);
-    if (!case_log.lines.empty()) {
-      const std::string& line = case_log.lines[0];
+    EXPECT_EQ(at.log.lines.size(), 1u);
+    if (!at.log.lines.empty()) {
+      const std::string& line = at.log.lines[0];
       EXPECT_EQ(line.find('\n'), std::string::npos) << line;
       EXPECT_NE(line.find(path.string() + "\""), std::string::npos) << line;
       EXPECT_NE(line.find(aside.string()), std::string::npos) << line;
@@ -468,7 +457,11 @@ pid_t start_writer_child(const int gate[2], const fs::path& file, const std::str
   auto store = SettingsStore::open(file, {});
   if (!store->is_persistent()) _exit(3);
   store->set_int(key, value);
-  if (!store->flush()) _exit(4);
+  // A flush that finds the other game writing is kept and tried again, as the
+  // game does on its next flush; on a busy machine that can take a few tries.
+  bool flushed = false;
+  for (int attempt = 0; attempt < 20 && !flushed; ++attempt) flushed = store->flush();
+  if (!flushed) _exit(4);
   store.reset();
   _exit(0);
 }
@@ -561,14 +554,12 @@ TEST_F(SettingsStoreTest, StoreThatCannotGoOnAsItIsMovesItsGoodKeysToANewStore) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir case_dir;
-    const fs::path path = case_dir.path() / "prefs.db";
-    const fs::path aside = case_dir.path() / "prefs.db.unreadable-1";
+    StoreInFolder at;
+    const fs::path path = at.file(), aside = at.aside();
     c.make(path);
     const std::string original = read_file(path);
-    LogLines case_log;
     {
-      auto store = SettingsStore::open(path, case_log.sink());
+      auto store = at.open_store();
       EXPECT_TRUE(store->is_persistent());
       EXPECT_EQ(store->keys(), (std::vector<std::string>{"Cash", "FirstTime", "music"}));
       EXPECT_EQ(store->get_int("Cash"), 25);
@@ -577,9 +568,9 @@ TEST_F(SettingsStoreTest, StoreThatCannotGoOnAsItIsMovesItsGoodKeysToANewStore) 
       store->set_float("sound", 0.5f);
       EXPECT_TRUE(store->save());
     }
-    EXPECT_EQ(case_log.count_containing("kept it as \"" + aside.string() + "\""), 1);
-    EXPECT_EQ(case_log.lines.size(), c.dropped.size() + 1);
-    for (const std::string& key : c.dropped) EXPECT_EQ(case_log.count_containing(": " + key + " ("), 1) << key;
+    EXPECT_EQ(at.log.count_containing("kept it as \"" + aside.string() + "\""), 1);
+    EXPECT_EQ(at.log.lines.size(), c.dropped.size() + 1);
+    for (const std::string& key : c.dropped) EXPECT_EQ(at.log.count_containing(": " + key + " ("), 1) << key;
     EXPECT_TRUE(read_file(aside) == original) << "the kept file was changed";
     LogLines reopen_log;
     auto reopened = SettingsStore::open(path, reopen_log.sink());
@@ -596,22 +587,21 @@ TEST_F(SettingsStoreTest, SymbolicLinksAreNeverFollowed) {
   const Case cases[] = {{"the store, dangling", "prefs.db"}, {"its log", "prefs.db-wal"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir case_dir;
+    StoreInFolder at;
     ScratchDir elsewhere;
     const fs::path target = elsewhere.path() / "target";
-    if (std::string_view(c.link) != "prefs.db") write_claimed_profile(case_dir.path() / "prefs.db");
-    fs::create_symlink(target, case_dir.path() / c.link);
-    LogLines case_log;
+    if (std::string_view(c.link) != "prefs.db") write_claimed_profile(at.file());
+    fs::create_symlink(target, at.dir.path() / c.link);
     {
-      auto store = SettingsStore::open(case_dir.path() / "prefs.db", case_log.sink());
+      auto store = at.open_store();
       EXPECT_TRUE(store->is_persistent());
       store->set_int("Cash", 30);
       EXPECT_TRUE(store->save());
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "written through the link";
-    EXPECT_EQ(case_log.count_containing("symbolic link"), 1);
-    EXPECT_TRUE(fs::is_symlink(case_dir.path() / (std::string("prefs.db.unreadable-1") + (c.link + 8))));
-    EXPECT_EQ(SettingsStore::open(case_dir.path() / "prefs.db", {})->get_int("Cash"), 30);
+    EXPECT_EQ(at.log.count_containing("symbolic link"), 1);
+    EXPECT_TRUE(fs::is_symlink(at.aside().string() + (c.link + 8)));
+    EXPECT_EQ(SettingsStore::open(at.file(), {})->get_int("Cash"), 30);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,18 @@ struct LogLines {
     for (const auto& line : lines) n += line.find(text) != std::string::npos ? 1 : 0;
     return n;
   }
+};
+
+// A store file, "prefs.db", in a scratch folder of its own, and the log
+// lines its opens write. Tests of one store use it as their fixture; tests
+// that go through a table of cases make one for each case.
+struct StoreInFolder {
+  ScratchDir dir;
+  LogLines log;
+  fs::path file() const { return dir.path() / "prefs.db"; }
+  // Where an unreadable store file is kept aside the first time.
+  fs::path aside() const { return dir.path() / "prefs.db.unreadable-1"; }
+  std::unique_ptr<engine::SettingsStore> open_store() { return engine::SettingsStore::open(file(), log.sink()); }
 };
 
 inline std::string read_file(const fs::path& path) {

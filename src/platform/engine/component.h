@@ -129,7 +129,6 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
-  friend class DispatchList;
 
   GameObject* object_ = nullptr;
   Transform* transform_ = nullptr;  // the object's, kept for frame code
@@ -153,12 +152,6 @@ class Component {
 };
 
 inline WeakLife engine_life(const Component& c) { return c.life(); }
-
-inline void DispatchList::prefetch(size_t at) const {
-  if (at + 2 < items_.size()) __builtin_prefetch(items_[at + 2]);
-  if (at + 1 < items_.size())
-    if (const Component* next = items_[at + 1]) __builtin_prefetch(next->transform_);
-}
 
 // The passes a component type takes part in: the calls it overrides. A call
 // that cannot be named from here (a private override) counts as overridden.

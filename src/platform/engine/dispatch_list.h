@@ -57,10 +57,8 @@ class DispatchList {
       Walk& w;
       ~Leave() { list.walks_ = w.outer; }
     } leave{*this, w};
-    for (; w.at < items_.size(); ++w.at) {
-      prefetch(w.at);
+    for (; w.at < items_.size(); ++w.at)
       if (Component* c = items_[w.at]) fn(c);
-    }
   }
 
   size_t size() const { return items_.size() - removed_; }
@@ -72,10 +70,6 @@ class DispatchList {
     size_t at;
     Walk* outer;
   };
-
-  // Components and their objects live apart on the heap: start loading the
-  // component two calls ahead, and the transform of the next one.
-  void prefetch(size_t at) const;  // defined in component.h
 
   size_t position(DispatchKey key) const {
     return size_t(std::lower_bound(keys_.begin(), keys_.end(), key) - keys_.begin());

@@ -9,20 +9,20 @@ namespace engine {
 // ---- Transform ----------------------------------------------------------
 
 // The same arithmetic as walking to the root on every call, done once.
-void Transform::refresh() const {
-  if (parent_) {
-    if (!parent_->world_valid_) parent_->refresh();
-    world_position_ = parent_->transform_point(local_position_);
-    world_rotation_ = (parent_->world_rotation_ * local_rotation_).normalized();
-  } else {
-    world_position_ = local_position_;
-    world_rotation_ = local_rotation_;
-  }
+void Transform::refresh_from_parent() const {
+  if (!parent_->world_valid_) parent_->refresh();
+  world_position_ = parent_->transform_point(local_position_);
+  world_rotation_ = (parent_->world_rotation_ * local_rotation_).normalized();
   world_valid_ = true;
 }
 
-void Transform::invalidate() {
-  world_valid_ = false;
+void Transform::set_rotation_below_parent(Quaternion q) {
+  q = q.normalized();
+  local_rotation_ = (inverse(parent_->rotation()) * q).normalized();
+  changed();
+}
+
+void Transform::tell_subtree() {
   tell_watchers();
   for (Transform* c : children_) c->changed();
 }
@@ -36,27 +36,6 @@ void Transform::watch(ObjectWatcher& w) {
 }
 
 void Transform::unwatch(ObjectWatcher& w) { std::erase(watchers_, &w); }
-
-Vector3 Transform::position() const {
-  if (!world_valid_) refresh();
-  return world_position_;
-}
-
-void Transform::set_position(Vector3 p) {
-  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-  changed();
-}
-
-Quaternion Transform::rotation() const {
-  if (!world_valid_) refresh();
-  return world_rotation_;
-}
-
-void Transform::set_rotation(Quaternion q) {
-  q = q.normalized();
-  local_rotation_ = parent_ ? (inverse(parent_->rotation()) * q).normalized() : q;
-  changed();
-}
 
 Vector3 Transform::lossy_scale() const {
   Vector3 s = local_scale_;
@@ -80,20 +59,6 @@ void Transform::look_at(Vector3 target, Vector3 world_up) {
   Vector3 dir = target - position();
   if (dir.sqr_length() < 1e-12f) return;
   set_rotation(Quaternion::look_rotation(dir, world_up));
-}
-
-void Transform::rotate(Vector3 euler, Space space) {
-  Quaternion q = Quaternion::euler(euler);
-  if (space == Space::self) set_local_rotation(local_rotation_ * q);
-  else set_rotation(q * rotation());
-}
-
-void Transform::rotate(Vector3 axis, float degrees, Space space) {
-  if (space == Space::self) {
-    set_local_rotation(local_rotation_ * Quaternion::angle_axis(degrees, axis));
-  } else {
-    set_rotation(Quaternion::angle_axis(degrees, axis) * rotation());
-  }
 }
 
 void Transform::translate(Vector3 offset, Space space) {

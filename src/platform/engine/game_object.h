@@ -1,6 +1,11 @@
 #pragma once
 // Scene objects and their transform hierarchy. A transform keeps its world
 // position and rotation once computed, until it or a parent changes.
+//
+// The per-frame calls of a transform (reading and setting the pose, turning)
+// are inline: called out of line, the quaternion handed back by the math
+// took a trip through the stack that stalled on reading it back, about 30 ns
+// a turn (docs/performance.md, "Engine frame cost").
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,16 +42,29 @@ class Transform {
 
   GameObject& game_object() const { return *object_; }
 
-  Vector3 position() const;
-  void set_position(Vector3 p);
+  Vector3 position() const {
+    if (!world_valid_) refresh();
+    return world_position_;
+  }
+  void set_position(Vector3 p) {
+    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    changed();
+  }
   Vector3 local_position() const { return local_position_; }
   void set_local_position(Vector3 p) {
     local_position_ = p;
     changed();
   }
 
-  Quaternion rotation() const;
-  void set_rotation(Quaternion q);
+  Quaternion rotation() const {
+    if (!world_valid_) refresh();
+    return world_rotation_;
+  }
+  void set_rotation(Quaternion q) {
+    if (parent_) return set_rotation_below_parent(q);
+    local_rotation_ = q.normalized();
+    changed();
+  }
   Quaternion local_rotation() const { return local_rotation_; }
   void set_local_rotation(Quaternion q) {
     local_rotation_ = q.normalized();
@@ -73,8 +91,10 @@ class Transform {
   void look_at(Vector3 target, Vector3 world_up = Vector3::up());
   void look_at(const Transform& target, Vector3 world_up = Vector3::up()) { look_at(target.position(), world_up); }
   // Turns by euler angles (degrees) about the own axes or the world's.
-  void rotate(Vector3 euler, Space space = Space::self);
-  void rotate(Vector3 axis, float degrees, Space space = Space::self);
+  void rotate(Vector3 euler, Space space = Space::self) { turn(Quaternion::euler(euler), space); }
+  void rotate(Vector3 axis, float degrees, Space space = Space::self) {
+    turn(Quaternion::angle_axis(degrees, axis), space);
+  }
   void translate(Vector3 offset, Space space = Space::self);
 
   Vector3 transform_point(Vector3 local) const;
@@ -103,10 +123,23 @@ class Transform {
   friend class World;
   // The world pose of this transform and every child's is out of date.
   void changed() {
-    if (world_valid_) invalidate();
+    if (!world_valid_) return;
+    world_valid_ = false;
+    if (!watchers_.empty() || !children_.empty()) tell_subtree();
   }
-  void invalidate();
-  void refresh() const;
+  void tell_subtree();  // the watchers, then each child's subtree
+  void turn(Quaternion q, Space space) {
+    if (space == Space::self) set_local_rotation(local_rotation_ * q);
+    else set_rotation(q * rotation());
+  }
+  void refresh() const {
+    if (parent_) return refresh_from_parent();
+    world_position_ = local_position_;
+    world_rotation_ = local_rotation_;
+    world_valid_ = true;
+  }
+  void refresh_from_parent() const;
+  void set_rotation_below_parent(Quaternion q);  // out of line: it keeps a root's in registers
   void tell_watchers() const;
 
   // The local pose first and the world pose next to it: a turn touches one

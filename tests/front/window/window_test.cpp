@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <stb_image.h>
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +126,59 @@ Picture read_picture(int width, int height) {
   return p;
 }
 
+// The sun's shadow map keeps the casters that stand still in a layer of
+// their own: when one moves, and again once it has stood still long enough
+// to rejoin that layer, the picture is the one a new renderer draws (the
+// shadow goes with the caster and none is left where it stood).
+TEST(Renderer, AMovedCastersShadowGoesWithItAndLeavesNoneBehind) {
+  std::string error;
+  std::optional<Window> window = Window::open({}, error);
+  ASSERT_TRUE(window) << error;
+  std::optional<Renderer> renderer = Renderer::create(error);
+  ASSERT_TRUE(renderer) << error;
+  engine::Transform* crate = nullptr;
+  auto world = test::make_world([&](engine::World& w, engine::Scene&) {
+    engine::GameObject& eye = w.create_object("Main Camera");
+    eye.set_tag("MainCamera");
+    eye.add_component<engine::Camera>();
+    eye.transform().set_position({0, 8, -8});
+    eye.transform().set_rotation(engine::Quaternion::euler(40, 0, 0));
+    engine::GameObject& sun = w.create_object("Sun");
+    sun.add_component<engine::Light>().type = engine::LightType::directional;
+    sun.transform().set_rotation(engine::Quaternion::euler(50, 30, 0));
+    add_shape(w, "Ground", engine::PrimitiveMesh::plane, {}, engine::Color::green()).game_object().transform()
+        .set_local_scale({4, 1, 4});
+    crate = &add_shape(w, "Crate", engine::PrimitiveMesh::box, {0, 0.5f, 0}, engine::Color::white())
+                 .game_object()
+                 .transform();
+  });
+  int width = 0, height = 0;
+  window->drawable_size(width, height);
+  const auto picture = [&](Renderer& r) {
+    r.draw(*world, width, height);
+    return read_picture(width, height);
+  };
+  // What a renderer that has drawn nothing before draws.
+  const auto fresh_picture = [&] {
+    std::string e;
+    std::optional<Renderer> fresh = Renderer::create(e);
+    EXPECT_TRUE(fresh) << e;
+    return fresh ? picture(*fresh) : Picture{};
+  };
+  for (int i = 0; i < 40; ++i) renderer->draw(*world, width, height);  // the crate joins the still layer
+  const Picture standing = picture(*renderer);
+  const engine::Vector3 places[] = {{2.5f, 0.5f, 1}, {-2, 0.5f, 2}};
+  for (const engine::Vector3& place : places) {
+    crate->set_position(place);
+    EXPECT_TRUE(picture(*renderer).pixels == fresh_picture().pixels) << "the frame the crate moved to " << place.x;
+  }
+  for (int i = 0; i < 40; ++i) renderer->draw(*world, width, height);
+  const Picture settled = picture(*renderer);
+  const Picture expected = fresh_picture();
+  EXPECT_TRUE(settled.pixels == expected.pixels) << "once the crate stands still again";
+  EXPECT_FALSE(standing.pixels == expected.pixels);
+}
+
 Picture load_png(const fs::path& file) {
   int width = 0, height = 0, channels = 0;
   stbi_uc* data = stbi_load(file.string().c_str(), &width, &height, &channels, 3);
@@ -154,6 +209,18 @@ void expect_sky_and_ground(const Picture& p) {
   // Above the HUD's bottom row of buttons, below its top row of figures.
   EXPECT_GT(share(p, 0.2, 0.3, sky_coloured), 0.9) << "the top of the picture is sky";
   EXPECT_GT(share(p, 0.62, 0.75, ground_coloured), 0.75) << "the bottom of the picture is ground";
+}
+
+// How many pixels inside box (left, top, right, bottom) clearly differ
+// between two pictures of the same size.
+int differing(const Picture& a, const Picture& b, const std::array<int, 4>& box) {
+  int n = 0;
+  for (int y = std::max(box[1], 0); y < std::min(box[3], a.height); ++y)
+    for (int x = std::max(box[0], 0); x < std::min(box[2], a.width); ++x) {
+      const Pixel p = a.at(x, y), q = b.at(x, y);
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++n;
+    }
+  return n;
 }
 
 const fs::path kRange = fs::path(FRONT_TEST_SOURCE_DIR) / "scenes" / "range.json";
@@ -198,15 +265,6 @@ class Range : public ::testing::Test {
     const engine::Vector3 p = camera->world_to_screen_point(chest);
     const int x = static_cast<int>(p.x), y = height - static_cast<int>(p.y);
     return {x - 12, y - 25, x + 12, y + 25};
-  }
-  static int differing(const Picture& a, const Picture& b, const std::array<int, 4>& box) {
-    int n = 0;
-    for (int y = std::max(box[1], 0); y < std::min(box[3], a.height); ++y)
-      for (int x = std::max(box[0], 0); x < std::min(box[2], a.width); ++x) {
-        const Pixel p = a.at(x, y), q = b.at(x, y);
-        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++n;
-      }
-    return n;
   }
   void save(const char* name) {
     std::string error;
@@ -277,10 +335,137 @@ TEST(GameWindow, StartsInAWindowAndItsScreenshotShowsTheMenu) {
   EXPECT_NE(read_file(profile / "longshot.log").find("Window: screenshot written to"), std::string::npos);
 }
 
+// Runs the game as a player would, with extra environment in front, on
+// `profile` (kept as it is when `fresh` is false, as a restart finds it);
+// returns its exit code and its standard output and error.
+std::pair<int, std::string> run_game(const std::string& env, const std::string& args, const fs::path& profile,
+                                     bool fresh = true) {
+  if (fresh) fs::remove_all(profile);
+  const fs::path out_file = profile.string() + ".out";
+  const std::string command = env + " '" + std::string(LONGSHOT_EXE) + "' --quiet --profile '" + profile.string() +
+                              "' " + args + " > '" + out_file.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_file)};
+}
+
+TEST(GameWindow, AScriptPlaysIntoTheWindowedGameThroughTheConsole) {
+  const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR);
+  const fs::path script = out / "window_script.txt";
+  {
+    std::ofstream f(script);
+    f << "frames 3\npref set-int InvertLook 1\npref get InvertLook\necho replayed\nquit\necho never\n";
+  }
+  const auto [code, text] = run_game("", "--script '" + script.string() + "'", out / "script_profile");
+  EXPECT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("InvertLook = 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("replayed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("never"), std::string::npos) << text;
+  EXPECT_EQ(text.find("headless"), std::string::npos) << text;  // it ran in the window
+
+  const auto [failed, why] =
+      run_game("", "--strict --script '" + script.string() + ".missing'", out / "script_profile");
+  EXPECT_EQ(failed, 2) << why;
+}
+
+// With no display named SDL falls back to its offscreen driver by itself;
+// SDL_VIDEODRIVER=dummy asks for the dummy one.
+TEST(GameWindow, WithoutAUsableDisplayItSaysSoAndRunsTheHeadlessDemo) {
+  const struct {
+    const char* how;
+    const char* env;
+  } cases[] = {{"dummy video driver", "SDL_VIDEODRIVER=dummy"},
+               {"no display named", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const auto [code, text] = run_game(c.env, "", fs::path(FRONT_TEST_OUTPUT_DIR) / "no_display_profile");
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("no usable display"), std::string::npos) << text;
+    EXPECT_NE(text.find("running headless"), std::string::npos) << text;
+    // The demo script ran to its end and the run said where it ended.
+    EXPECT_NE(text.find("== Longshot headless demo"), std::string::npos) << text;
+    EXPECT_NE(text.find("summary: scene = 0"), std::string::npos) << text;
+  }
+}
+
+// Full screen, size and vsync, as SDL reports them back from a real window.
+TEST(WindowDisplay, FullScreenSizeAndVsyncReachTheWindow) {
+  std::string error;
+  std::optional<Window> window = Window::open({}, error);
+  if (!window) GTEST_SKIP() << "no window opens (is an X server running?): " << error;
+  SDL_Rect screen{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+  const struct {
+    const char* name;
+    bool fullscreen;
+    int width, height;
+    bool vsync;
+  } cases[] = {
+      {"a smaller window without vsync", false, 1024, 576, false},
+      {"vsync again", false, 1024, 576, true},
+      {"full screen covers the screen", true, 1024, 576, true},
+      {"back to a window of another size", false, 800, 450, false},
+  };
+  bool swap_control = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->apply_display(c.fullscreen, c.width, c.height, c.vsync);
+    const int want_w = c.fullscreen ? screen.w : c.width, want_h = c.fullscreen ? screen.h : c.height;
+    // The X server answers a resize in its own time: wait for its events.
+    int w = 0, h = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+      SDL_PumpEvents();
+      window->window_size(w, h);
+      if (w == want_w && h == want_h) break;
+      SDL_Delay(10);
+    }
+    EXPECT_EQ(w, want_w);
+    EXPECT_EQ(h, want_h);
+    const Uint32 flags = SDL_GetWindowFlags(window->handle());
+    EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP, c.fullscreen);
+    // What the window says of vsync is what the driver took: the frame-rate
+    // cap holds whenever the display does not wait.
+    EXPECT_EQ(window->vsync_in_effect(), SDL_GL_GetSwapInterval() != 0);
+    if (!c.vsync) EXPECT_FALSE(window->vsync_in_effect());
+    else swap_control = swap_control && window->vsync_in_effect();
+  }
+  if (!swap_control) GTEST_SKIP() << "this OpenGL driver has no vsync (Mesa under Xvfb): vsync on was not seen";
+}
+
+// The display settings a player chose come back with the game: a first run
+// stores them through the console, the next run opens its window so.
+TEST(GameWindow, TheChosenWindowSizeAndFullScreenComeBackAfterARestart) {
+  const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR) / "restart";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const fs::path profile = out / "profile";
+  const struct {
+    const char* prefs;
+    int width, height;
+  } cases[] = {
+      {"pref set-int ResolutionWidth 1024\npref set-int ResolutionHeight 576\npref set-int VSync 0\n", 1024, 576},
+      {"pref set-int Fullscreen 1\n", 1280, 720},  // the whole virtual screen
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefs);
+    const fs::path script = out / ("prefs" + std::to_string(run) + ".txt");
+    std::ofstream(script) << c.prefs << "quit\n";
+    const auto [set_code, set_text] = run_game("", "--strict --script '" + script.string() + "'", profile, false);
+    ASSERT_EQ(set_code, 0) << set_text;
+    const fs::path shot = out / ("shot" + std::to_string(run++) + ".png");
+    const auto [code, text] =
+        run_game("LONGSHOT_SCREENSHOT='" + shot.string() + "' LONGSHOT_SCREENSHOT_FRAME=30", "", profile, false);
+    ASSERT_EQ(code, 0) << text;
+    const Picture picture = load_png(shot);
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+  }
+}
+
 // The game in its window driven by a console script, as CI runs it: the
 // menu, the shop and a mission picture, each one a real picture and each
-// different from the others.
-TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
+// different from the others, and a soldier in the mission where the camera looks.
+TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMissionWithASoldierInView) {
   const fs::path out = fs::path(FRONT_TEST_OUTPUT_DIR) / "pictures";
   fs::remove_all(out);
   fs::create_directories(out);
@@ -292,7 +477,16 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
       << "screenshot " << (out / "shop.png").string() << "\n"
       // Mission 1 (the profile's "LevelLoad" starts at 1), past its briefing.
       << "load 1\nframes 5\nclick Canvas/CutScenePanel/SkipButton\nframes 20\n"
-      << "screenshot " << (out / "mission.png").string() << "\n";
+      << "screenshot " << (out / "mission.png").string() << "\n"
+      // Ten metres in front of the guard who stands watch by the west houses,
+      // looking at him; then the same view with him taken out of it.
+      << "transform Player position -40.5 0.1 26\ntransform Player forward 0.9 0 10.2\nframes 3\n"
+      << "screenshot " << (out / "guard.png").string() << "\n"
+      << "transform Levels/Mission1/Soldiers/Soldier4 position -39.6 -50 36.2\nframes 3\n"
+      << "screenshot " << (out / "no_guard.png").string() << "\n"
+      // The frame times of the next four displayed frames.
+      << "frametimes clear\nframes 1\nframes 1\nframes 1\nframes 1\nframetimes " << (out / "times.txt").string()
+      << "\n";
   }
   const std::string command = "'" + std::string(LONGSHOT_EXE) + "' --quiet --strict --profile '" +
                               (out / "profile").string() + "' --script '" + script.string() + "' > '" +
@@ -310,6 +504,16 @@ TEST(GameWindow, AScriptTakesPicturesOfTheMenuTheShopAndAMission) {
   EXPECT_NE(shots[1].pixels, shots[2].pixels);
   EXPECT_NE(shots[0].pixels, shots[2].pixels);
   expect_sky_and_ground(shots[2]);
+  // A soldier where the camera looks: the middle of the picture changes when he is taken away.
+  const Picture guard = load_png(out / "guard.png"), no_guard = load_png(out / "no_guard.png");
+  const int mid_x = guard.width / 2, mid_y = guard.height / 2;
+  EXPECT_GT(differing(guard, no_guard, {mid_x - 80, mid_y - 160, mid_x + 80, mid_y + 160}), 400)
+      << "the guard stands out where the camera looks";
+  std::ifstream times(out / "times.txt");
+  std::vector<double> ms;
+  for (double t = 0; times >> t;) ms.push_back(t);
+  EXPECT_EQ(ms.size(), 5u);  // the four frames after the one that cleared the record, and the one that wrote it
+  for (double t : ms) EXPECT_GT(t, 0);
 }
 
 // The real menu scene drawn as the window draws it: the world, then the UI
