@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ads.h"
+#include "content/level_backdrop.h"
 #include "content/prefabs.h"
 #include "enemies/enemy_types.h"
 #include "missions/game_controller.h"
@@ -51,6 +52,7 @@ void register_types_once() {
     missions::register_mission_types();
     cutscene::register_cutscene_types();
     missions::register_mission_start_types();
+    engine::TypeRegistry::global().add<LevelBackdrop>("LevelBackdrop");
   });
 }
 
@@ -81,8 +83,11 @@ bool level_failed(engine::World& world, const std::string& message, std::string*
   return false;
 }
 
+// A level whole (the mission scene's), or only what it draws (a cutscene's backdrop).
+enum class LevelPart { whole, drawn };
+
 bool load_level(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
-                const Prefabs& prefabs, std::string* error) {
+                const Prefabs& prefabs, LevelPart part, std::string* error) {
   const std::string name(source);
   nlohmann::json root;
   try {
@@ -95,16 +100,17 @@ bool load_level(engine::World& world, std::string_view text, std::string_view so
                         error);
   std::string problem;
   if (!expand_prefabs(root, prefabs, name, &problem)) return level_failed(world, problem, error);
+  if (part == LevelPart::drawn) keep_drawn_part(root);
   return engine::load_scene_json(world, root, name, error, &parent);
 }
 
 bool load_level_file(engine::World& world, engine::Transform& parent, const std::filesystem::path& file,
-                     const Prefabs& prefabs) {
+                     const Prefabs& prefabs, LevelPart part, std::string* error) {
   const std::string name = file.filename().string();
   std::string problem;
   const std::optional<std::string> text = platform::read_outside_file(file, problem);
-  if (!text) return level_failed(world, name + ": " + problem, nullptr);
-  return load_level(world, *text, name, parent, prefabs, nullptr);
+  if (!text) return level_failed(world, name + ": " + problem, error);
+  return load_level(world, *text, name, parent, prefabs, part, error);
 }
 
 // The mission scene: the controllers, the player and the screens from
@@ -120,7 +126,8 @@ void build_missions(engine::World& world, engine::Scene& scene, const std::files
       world.log().error("missions.json: no level slot " + slot_name);
       continue;
     }
-    load_level_file(world, slot->transform(), data / "levels" / ("mission" + std::to_string(m) + ".json"), prefabs);
+    load_level_file(world, slot->transform(), data / "levels" / ("mission" + std::to_string(m) + ".json"), prefabs,
+                    LevelPart::whole, nullptr);
   }
   if (auto* service = world.subsystem<ads::AdsService>()) ads::place_ad_object(world, scene, service->settings());
 }
@@ -129,7 +136,12 @@ void build_missions(engine::World& world, engine::Scene& scene, const std::files
 
 bool load_level_text(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
                      std::string* error) {
-  return load_level(world, text, source, parent, read_prefabs(world, data_dir()), error);
+  return load_level(world, text, source, parent, read_prefabs(world, data_dir()), LevelPart::whole, error);
+}
+
+bool load_level_backdrop(engine::World& world, const std::filesystem::path& file, engine::Transform& parent,
+                         std::string* error) {
+  return load_level_file(world, parent, file, read_prefabs(world, data_dir()), LevelPart::drawn, error);
 }
 
 std::filesystem::path data_dir() {

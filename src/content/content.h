@@ -34,4 +34,11 @@ bool load_links(engine::World& world, const std::filesystem::path& file);
 bool load_level_text(engine::World& world, std::string_view text, std::string_view source, engine::Transform& parent,
                      std::string* error = nullptr);
 
+// Loads what the level file `file` draws under `parent` (a cutscene set's
+// LevelBackdrop, level_backdrop.h): the level with its prefabs expanded as
+// above, less every component that does not draw. A failure is handled as
+// above.
+bool load_level_backdrop(engine::World& world, const std::filesystem::path& file, engine::Transform& parent,
+                         std::string* error = nullptr);
+
 }  // namespace content

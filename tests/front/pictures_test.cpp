@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "front/level_pictures.h"
 #include "front/models.h"
@@ -131,50 +130,6 @@ TEST(LevelPicture, EveryMissionsLevelGivesAPictureWithItsSunSkyAndSoldiers) {
     EXPECT_TRUE(view->lighting.has_sun);
     EXPECT_NE(view->lighting.sky, SceneLighting{}.sky);  // its sky is in the window's table
     EXPECT_GT(view->opaque.size(), 5 * find_model("soldier")->parts.size());
-  }
-}
-
-}  // namespace
-
-namespace {
-
-nlohmann::json read_json(const std::string& relative) {
-  std::ifstream in(std::filesystem::path(LONGSHOT_SOURCE_DIR) / relative);
-  return nlohmann::json::parse(in, nullptr, false);
-}
-
-// A pointer into `object`, or nullptr.
-const nlohmann::json* child(const nlohmann::json& object, const std::string& name) {
-  const auto children = object.find("children");
-  if (children == object.end()) return nullptr;
-  for (const nlohmann::json& c : *children)
-    if (c.value("name", "") == name) return &c;
-  return nullptr;
-}
-
-// The cutscene sets are copies of the levels: a level that changes its sky
-// or its soldiers must have its set copied again.
-TEST(CutsceneSets, EachMissionsSetHasItsLevelsSkyAndSoldiers) {
-  const nlohmann::json menu = read_json("data/scenes/menu.json");
-  const nlohmann::json* sets = nullptr;
-  for (const nlohmann::json& o : menu["objects"])
-    if (o.value("name", "") == "CutSceneManager") sets = child(o, "Sets");
-  ASSERT_NE(sets, nullptr);
-  for (int mission = 1; mission <= 8; ++mission) {
-    SCOPED_TRACE(mission);
-    const nlohmann::json level = read_json("data/levels/mission" + std::to_string(mission) + ".json");
-    std::string sky;
-    size_t soldiers = 0;
-    for (const nlohmann::json& o : level["objects"]) {
-      if (o.value("name", "") == "Setup") sky = o["components"][0]["fields"].value("skyCube", "");
-      if (o.value("name", "") == "Soldiers") soldiers = o["children"].size();
-    }
-    const nlohmann::json* set = child(*sets, "Mission" + std::to_string(mission));
-    ASSERT_NE(set, nullptr);
-    ASSERT_NE(child(*set, "Sky"), nullptr);
-    EXPECT_EQ((*child(*set, "Sky"))["components"][0]["fields"].value("skyCube", ""), sky);
-    ASSERT_NE(child(*set, "Soldiers"), nullptr);
-    EXPECT_EQ((*child(*set, "Soldiers"))["children"].size(), soldiers);
   }
 }
 
