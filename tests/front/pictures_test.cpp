@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "front/level_pictures.h"
 #include "front/models.h"
@@ -114,6 +115,39 @@ TEST_F(LevelFile, WhatItCannotReadItSkipsAndAFileItCannotParseIsRefusedByName) {
   }
   EXPECT_FALSE(level_view(dir / "missing.json", skies, error));
   EXPECT_NE(error.find("missing.json"), std::string::npos) << error;
+}
+
+// The model names of every MeshRenderer in `objects` and below, and whether
+// any object under a "Dressing" group carries more than renderers and lights.
+void read_level_models(const nlohmann::json& objects, bool in_dressing, std::vector<std::string>& names,
+                       std::vector<std::string>& dressing_with_more) {
+  for (const nlohmann::json& o : objects) {
+    const bool dressing = in_dressing || o.value("name", "") == "Dressing";
+    for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
+      const std::string type = c.value("type", "");
+      if (type == "MeshRenderer" && c.value("fields", nlohmann::json::object()).value("mesh", "") == "named")
+        names.push_back(c["fields"].value("mesh_name", ""));
+      if (dressing && type != "MeshRenderer" && type != "Light")
+        dressing_with_more.push_back(o.value("name", "") + ": " + type);
+    }
+    read_level_models(o.value("children", nlohmann::json::array()), dressing, names, dressing_with_more);
+  }
+}
+
+TEST(LevelPicture, EveryModelALevelNamesExistsAndItsDressingIsSeenOnly) {
+  for (int mission = 1; mission <= 8; ++mission) {
+    SCOPED_TRACE(mission);
+    std::ifstream in(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "data/levels" /
+                     ("mission" + std::to_string(mission) + ".json"));
+    const nlohmann::json level = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(level.is_object());
+    std::vector<std::string> names, dressing_with_more;
+    read_level_models(level["objects"], false, names, dressing_with_more);
+    EXPECT_FALSE(names.empty());
+    for (const std::string& name : names) EXPECT_NE(find_model(name), nullptr) << name;
+    // A collider or a body there would change the fights and the navigation mesh.
+    EXPECT_EQ(dressing_with_more, std::vector<std::string>{});
+  }
 }
 
 TEST(LevelPicture, EveryMissionsLevelGivesAPictureWithItsSunSkyAndSoldiers) {
