@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "front/imgui_color.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/ui.h"
@@ -21,10 +22,6 @@
 namespace front {
 
 namespace {
-
-ImU32 to_imgui(engine::Color c, float alpha = 1) {
-  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f)));
-}
 
 void text_with_shadow(ImDrawList& list, ImFont* font, float size, ImVec2 at, ImU32 color, const std::string& text) {
   list.AddText(font, size, {at.x + 2, at.y + 2}, IM_COL32(0, 0, 0, 160), text.c_str());

@@ -38,14 +38,6 @@ constexpr Color kSparkColor{1.0f, 0.85f, 0.45f, 1};
 constexpr Color kSmokeColor{0.32f, 0.31f, 0.30f, 1};
 constexpr Color kFireballColor{1.0f, 0.42f, 0.08f, 1};
 
-// The object itself, or the nearest parent, carrying a component of type T.
-template <class T>
-T* nearest(engine::GameObject* object) {
-  for (; object; object = object->transform().parent() ? &object->transform().parent()->game_object() : nullptr)
-    if (T* t = object->get_component<T>()) return t;
-  return nullptr;
-}
-
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 // A small deterministic generator for effect particles (never the world's:
@@ -192,10 +184,10 @@ void ScenePicture::add_model(engine::MeshRenderer& renderer, const Model& model,
   if (model.jointed) {
     engine::GameObject* object = &renderer.game_object();
     Soldier& s = soldiers_[object->id()];
-    const auto* damage = nearest<kit::CharacterDamage>(object);
+    const auto* damage = object->get_component_in_parent<kit::CharacterDamage>();
     const bool dead = renderer.mesh_name == "soldier_dead" || (damage && damage->dead);
-    const engine::Animator* animator = nearest<engine::Animator>(object);
-    const auto* weapon = nearest<kit::NpcWeapon>(object);
+    const engine::Animator* animator = object->get_component_in_parent<engine::Animator>();
+    const auto* weapon = object->get_component_in_parent<kit::NpcWeapon>();
     const auto shots = weapon ? npc_shots_.find(weapon->game_object().id()) : npc_shots_.end();
     const double last_shot = shots != npc_shots_.end() ? shots->second.last : -100;
     const SoldierState state = soldier_state(animator, dead, static_cast<float>(now_ - last_shot));
@@ -342,7 +334,7 @@ void ScenePicture::watch_shots(engine::World& world) {
         engine::RaycastHit hit;
         if (engine::Physics::raycast(world, from, dir, hit, weapon->range, weapon->bulletMask)) {
           spawn_sparks(hit.point + hit.normal * 0.05f, 10);
-          if (nearest<kit::CharacterDamage>(hit.object)) last_soldier_hit_ = now_;
+          if (hit.object && hit.object->get_component_in_parent<kit::CharacterDamage>()) last_soldier_hit_ = now_;
         }
       }
     }

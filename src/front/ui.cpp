@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "front/imgui_color.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 
@@ -14,10 +15,6 @@ namespace front {
 namespace {
 
 using engine::Color;
-
-ImU32 to_imgui(Color c, float alpha_scale = 1) {
-  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha_scale, 0.0f, 1.0f)));
-}
 
 ImVec2 top_left(const WindowRect& r) { return {r.x, r.y}; }
 ImVec2 bottom_right(const WindowRect& r) { return {r.x + r.width, r.y + r.height}; }
@@ -28,14 +25,6 @@ const ImU32 kAccent = IM_COL32(230, 150, 40, 255);
 const ImU32 kHandle = IM_COL32(245, 245, 245, 255);
 const ImU32 kOutline = IM_COL32(20, 20, 24, 160);
 constexpr float kFrameRounding = 5;  // window points
-
-// The object itself, or the nearest parent, carrying a component of type T.
-template <class T>
-T* nearest(engine::GameObject* object) {
-  for (; object; object = object->transform().parent() ? &object->transform().parent()->game_object() : nullptr)
-    if (T* t = object->get_component<T>()) return t;
-  return nullptr;
-}
 
 bool vertical(const WindowRect& r) { return r.height > r.width; }
 
@@ -174,7 +163,8 @@ void UiPainter::draw(engine::World& world, const CanvasMapping& mapping, ImDrawL
   // The button under the mouse, for the hover highlight.
   const engine::Button* hovered = nullptr;
   if (mouse)
-    if (engine::GameObject* picked = engine::ui_pick(world, *mouse)) hovered = nearest<engine::Button>(picked);
+    if (engine::GameObject* picked = engine::ui_pick(world, *mouse))
+      hovered = picked->get_component_in_parent<engine::Button>();
 
   for (engine::GameObject* object : engine::ui_draw_list(world)) {
     const engine::UiRect* ui_rect = object->get_component<engine::UiRect>();
@@ -280,8 +270,10 @@ bool UiPointer::press(engine::World& world, engine::Vector2 canvas_point) {
   grabbed_ = nullptr;
   engine::GameObject* picked = engine::ui_pick(world, canvas_point);
   if (!picked) return false;
-  if (auto* slider = nearest<engine::Slider>(picked); slider && slider->is_interactable()) grabbed_ = slider;
-  else if (auto* bar = nearest<engine::Scrollbar>(picked); bar && bar->is_interactable()) grabbed_ = bar;
+  if (auto* slider = picked->get_component_in_parent<engine::Slider>(); slider && slider->is_interactable())
+    grabbed_ = slider;
+  else if (auto* bar = picked->get_component_in_parent<engine::Scrollbar>(); bar && bar->is_interactable())
+    grabbed_ = bar;
   else engine::ui_click_at(world, canvas_point);
   move(canvas_point);
   return true;
