@@ -212,9 +212,9 @@ Model tree() {
 }
 
 // ---- set dressing -----------------------------------------------------------
-// Drawn only: a level gives the big pieces a player could stand behind
-// (wagons, tents, towers...) their own box colliders; thin or flat ones stay
-// seen only. Long pieces (rails, fences, quays, battlements) are one model
+// The models carry no collider: a level gives the big pieces a player could
+// stand behind (wagons, tents, towers...) their own box colliders, and thin
+// or flat ones stay seen only. Long pieces (rails, fences, quays, battlements) are one model
 // each so a level needs few draw calls.
 
 constexpr Color kSteel{0.45f, 0.46f, 0.48f, 1};
