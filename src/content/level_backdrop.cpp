@@ -59,8 +59,8 @@ void keep_drawn_part(nlohmann::json& level) {
 
 void LevelBackdrop::describe(engine::TypeBuilder<LevelBackdrop>& t) { t.field("level", &LevelBackdrop::level); }
 
-// Creation runs when the set is first shown: a menu that plays no cutscene
-// reads no level.
+// Creation runs when the set is first shown: a set hidden until its
+// cutscene plays reads no level before then.
 void LevelBackdrop::on_create() {
   if (!is_level_name(level)) {
     log().error("LevelBackdrop on " + game_object().path() + ": \"" + level +

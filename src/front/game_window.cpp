@@ -344,7 +344,7 @@ class GameRun {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImDrawList& background = *ImGui::GetBackgroundDrawList();
-    hud_->draw(world_, map, background);
+    hud_->draw(world_, map, background, renderer_.picture().last_soldier_hit());
     painter_->draw(world_, map, background, mouse_on_canvas(map));
     // Below the menu panel's sliders, clear of its Back button.
     settings_overlay_.draw(world_, map.window_width() - SettingsOverlay::kWidth - 20, map.window_height() * 0.6f,

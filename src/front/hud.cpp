@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
+#include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+#include "platform/engine/ui.h"
 #include "platform/engine/world.h"
 #include "platform/kit/player_body.h"
 #include "platform/kit/weapon_behavior.h"
@@ -77,6 +81,72 @@ void draw_crosshair(const CanvasMapping& m, engine::Color color, ImDrawList& lis
   list.AddCircleFilled(c, 1.8f, col);
 }
 
+// The mission canvas's weapon name box: the ammunition sits beside it, in
+// the same style, and shows while it shows (not under the result panels).
+constexpr std::string_view kWeaponBoxPath = "Canvas/Game_Play/WeaponIcon";
+constexpr float kAmmoGap = 8, kAmmoWidth = 150;  // canvas points
+
+// Where the ammunition goes: beside the weapon name box, low on the left
+// of a scene without one, nowhere while the box is hidden.
+std::optional<engine::UiBox> ammo_box(engine::World& world) {
+  const engine::GameObject* box = world.find_object(kWeaponBoxPath);
+  const engine::UiRect* rect = box ? box->get_component<engine::UiRect>() : nullptr;
+  if (!rect) return engine::UiBox{40, 30, kAmmoWidth, 60};
+  if (!box->active_in_hierarchy()) return std::nullopt;
+  const engine::UiBox b = rect->canvas_box();
+  return engine::UiBox{b.x + b.width + kAmmoGap, b.y, kAmmoWidth, b.height};
+}
+
+void draw_ammo(const kit::WeaponBehavior& weapon, const engine::UiBox& box, ImFont* font, const CanvasMapping& m,
+               ImDrawList& list) {
+  const WindowRect r = m.to_window(box);
+  const float s = m.text_scale();
+  list.AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(10, 15, 23, 153), 5);
+  list.AddRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, IM_COL32(242, 199, 102, 128), 5, 0, 1.5f);
+  // A cartridge, then the rounds in the magazine over the rounds carried.
+  const float cx = r.x + 18 * s, top = r.y + r.height * 0.22f, bottom = r.y + r.height * 0.78f, half = 4.5f * s;
+  list.AddRectFilled({cx - half, top + half * 2.2f}, {cx + half, bottom}, IM_COL32(214, 170, 70, 255), 1.5f);
+  list.AddTriangleFilled({cx - half, top + half * 2.2f}, {cx, top}, {cx + half, top + half * 2.2f},
+                         IM_COL32(190, 120, 60, 255));
+  const std::string loaded = std::to_string(weapon.bulletsLeft), carried = " / " + std::to_string(weapon.ammo);
+  const float big = 30 * s, small = 20 * s;
+  const ImVec2 a = font->CalcTextSizeA(big, 1e9f, 0, loaded.c_str());
+  const ImVec2 b = font->CalcTextSizeA(small, 1e9f, 0, carried.c_str());
+  const float x = r.x + 32 * s + (r.width - 32 * s - a.x - b.x) / 2, baseline = r.y + (r.height + a.y) / 2;
+  const ImU32 low = weapon.bulletsLeft == 0 ? IM_COL32(255, 110, 80, 255) : IM_COL32(245, 240, 220, 255);
+  text_with_shadow(list, font, big, {x, baseline - a.y}, low, loaded);
+  text_with_shadow(list, font, small, {x + a.x, baseline - b.y - 3 * s}, IM_COL32(200, 196, 180, 255), carried);
+  if (weapon.reloading)
+    text_with_shadow(list, font, 20 * s, {r.x + 4 * s, r.y - 26 * s}, IM_COL32(255, 200, 90, 255), "Reloading");
+}
+
+// Red at the window's edges, fading, after the player is hit.
+void draw_hurt(float since_hit, const CanvasMapping& m, ImDrawList& list) {
+  constexpr float kHurtSeconds = 0.45f;
+  if (since_hit < 0 || since_hit >= kHurtSeconds) return;
+  const float w = m.window_width(), h = m.window_height(), edge = h * 0.16f;
+  const int a = static_cast<int>(120 * (1 - since_hit / kHurtSeconds));
+  const ImU32 red = IM_COL32(200, 20, 10, a), none = IM_COL32(200, 20, 10, 0);
+  list.AddRectFilledMultiColor({0, 0}, {w, edge}, red, red, none, none);
+  list.AddRectFilledMultiColor({0, h - edge}, {w, h}, none, none, red, red);
+  list.AddRectFilledMultiColor({0, 0}, {edge, h}, red, none, none, red);
+  list.AddRectFilledMultiColor({w - edge, 0}, {w, h}, none, red, red, none);
+}
+
+// Four short strokes round the middle when the player's shot strikes a soldier.
+void draw_hit_marker(float since_hit, const CanvasMapping& m, ImDrawList& list) {
+  constexpr float kMarkerSeconds = 0.25f;
+  if (since_hit < 0 || since_hit >= kMarkerSeconds) return;
+  const ImVec2 c{m.window_width() / 2, m.window_height() / 2};
+  const float s = m.text_scale(), inner = 9 * s, outer = 19 * s;
+  const int a = static_cast<int>(255 * (1 - since_hit / kMarkerSeconds));
+  for (auto [dx, dy] : {std::pair{1.f, 1.f}, {-1.f, 1.f}, {1.f, -1.f}, {-1.f, -1.f}}) {
+    const ImVec2 from{c.x + dx * inner, c.y + dy * inner}, to{c.x + dx * outer, c.y + dy * outer};
+    list.AddLine(from, to, IM_COL32(0, 0, 0, a * 3 / 5), 4.5f);
+    list.AddLine(from, to, IM_COL32(255, 255, 255, a), 2.5f);
+  }
+}
+
 }  // namespace
 
 void FrameTimes::add(double ms) {
@@ -113,26 +183,22 @@ void subsystem_costs(engine::World& world, double& physics_ms, double& navigatio
   if (auto* n = world.subsystem<engine::NavigationWorld>()) navigation_ms = n->step_seconds * 1000;
 }
 
-void Hud::draw(engine::World& world, const CanvasMapping& m, ImDrawList& list) const {
+void Hud::draw(engine::World& world, const CanvasMapping& m, ImDrawList& list, double last_soldier_hit) const {
   ImFont* font = font_ ? font_ : ImGui::GetFont();
   const kit::PlayerBody* body = world.find_component<kit::PlayerBody>();
+  const double now = world.time().time;
   if (body) {
     if (body->zoomed && !body->dead) draw_scope(m, list);
     else if (body->crosshairShown && !body->dead && !body->crosshairImage)
       draw_crosshair(m, body->crosshairColor, list);
-  }
-  if (const auto* inventory = world.find_component<kit::WeaponInventory>(); inventory && body && !body->dead) {
-    if (const kit::WeaponBehavior* weapon = inventory->CurrentWeaponBehavior()) {
-      const float s = m.text_scale();
-      const std::string ammo = std::to_string(weapon->bulletsLeft) + " / " + std::to_string(weapon->ammo);
-      const float size = 34 * s;
-      const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, ammo.c_str());
-      const ImVec2 at{m.window_width() - extent.x - 28 * s, m.window_height() - extent.y - 24 * s};
-      text_with_shadow(list, font, size, at, IM_COL32(245, 240, 220, 255), ammo);
-      if (weapon->reloading)
-        text_with_shadow(list, font, 22 * s, {at.x, at.y - 26 * s}, IM_COL32(255, 200, 90, 255), "Reloading");
+    if (!body->dead) {
+      draw_hit_marker(static_cast<float>(now - last_soldier_hit), m, list);
+      draw_hurt(static_cast<float>(now - body->lastDamageTime), m, list);
     }
   }
+  if (const auto* inventory = world.find_component<kit::WeaponInventory>(); inventory && body && !body->dead)
+    if (const kit::WeaponBehavior* weapon = inventory->CurrentWeaponBehavior())
+      if (const std::optional<engine::UiBox> box = ammo_box(world)) draw_ammo(*weapon, *box, font, m, list);
   // The scene's own fade image does this when it has one.
   if (body && body->fadeAmount > 0 && !body->fadeImage)
     list.AddRectFilled({0, 0}, {m.window_width(), m.window_height()},

@@ -1,7 +1,8 @@
 #pragma once
 // What the window draws over the 3D picture besides the scene's own UI
 // widgets: the scope when zoomed, the crosshair when the scene has no
-// crosshair image, the current weapon's ammunition, the death fade when the
+// crosshair image, the current weapon's ammunition, a red edge when the
+// player is hit and a marker when his shot strikes, the death fade when the
 // scene has no fade image, and the stats overlay. All read from the world;
 // nothing here changes it.
 #include <deque>
@@ -53,7 +54,10 @@ void subsystem_costs(engine::World& world, double& physics_ms, double& navigatio
 class Hud {
  public:
   explicit Hud(ImFont* font = nullptr) : font_(font) {}
-  void draw(engine::World& world, const CanvasMapping& mapping, ImDrawList& list) const;
+  // `last_soldier_hit`: game time the player's last shot struck a soldier,
+  // for the hit marker.
+  void draw(engine::World& world, const CanvasMapping& mapping, ImDrawList& list,
+            double last_soldier_hit = -100) const;
   void draw_stats(const FrameStats& stats, ImDrawList& list) const;
 
  private:

@@ -533,23 +533,28 @@ void along_z(MeshBuilder& b, Vector3 from) {
   b.set_transform(Mat4::translation(from) * Mat4::rotation(Quaternion::euler(90, 0, 0)));
 }
 
+constexpr Color kGunSteel{0.21f, 0.22f, 0.24f, 1};  // lighter than kGunMetal: it reads in the hand
+constexpr Color kScopeTube{0.15f, 0.16f, 0.17f, 1};
+constexpr Color kLens{0.22f, 0.38f, 0.50f, 1};
+
 void scope(MeshBuilder& b, float length, float z) {
-  const float r = 0.022f + length * 0.05f;
-  along_z(b, {0, 0.115f, z - length / 2});
-  b.cylinder({0, length / 2, 0}, r, length, kGunMetal, 10);
-  b.cylinder({0, 0.02f, 0}, r * 1.35f, 0.04f, kGunMetal, 10);           // eyepiece
-  b.cylinder({0, length - 0.03f, 0}, r * 1.5f, 0.06f, kGunMetal, 10);  // objective bell
+  const float r = 0.016f + length * 0.035f;
+  along_z(b, {0, 0.11f, z - length / 2});
+  b.cylinder({0, length / 2, 0}, r, length, kScopeTube, 10);
+  b.cylinder({0, 0.02f, 0}, r * 1.3f, 0.04f, kGunSteel, 10);           // eyepiece
+  b.cylinder({0, -0.001f, 0}, r * 1.05f, 0.004f, kLens, 10);           // its lens
+  b.cylinder({0, length - 0.03f, 0}, r * 1.45f, 0.06f, kGunSteel, 10);  // objective bell
   b.set_transform(Mat4::identity());
-  for (float dz : {-0.25f, 0.25f}) b.box({0, 0.085f, z + dz * length}, {0.025f, 0.04f, 0.025f}, kGunMetal);  // rings
+  for (float dz : {-0.25f, 0.25f}) b.box({0, 0.083f, z + dz * length}, {0.025f, 0.036f, 0.025f}, kGunSteel);  // rings
 }
 
 Model shop_gun(const GunLook& g) {
   MeshBuilder b;
   const float front = g.body * 0.75f;  // where the receiver ends and the barrel starts
-  b.box({0, 0.03f, front - g.body / 2}, {0.06f, 0.09f, g.body}, kGunMetal);           // receiver
+  b.box({0, 0.03f, front - g.body / 2}, {0.06f, 0.09f, g.body}, kGunSteel);           // receiver
   b.box({0, 0.015f, front + 0.09f}, {0.07f, 0.08f, 0.2f}, g.furniture);               // handguard
   along_z(b, {0, 0.04f, front});
-  b.cylinder({0, g.barrel / 2, 0}, g.barrel_radius, g.barrel, kGunMetal, 8);          // barrel
+  b.cylinder({0, g.barrel / 2, 0}, g.barrel_radius, g.barrel, kGunSteel, 8);          // barrel
   if (g.brake) b.cylinder({0, g.barrel - 0.03f, 0}, g.barrel_radius * 2.0f, 0.07f, kGunMetal, 8);
   // The stock in side view, thick at the butt.
   b.set_transform(Mat4::rotation(Quaternion::euler(0, 90, 0)));

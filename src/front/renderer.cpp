@@ -355,7 +355,7 @@ unsigned Renderer::target(int width, int height) {
 void Renderer::draw(engine::World& world, int window_width, int window_height) {
   stats_ = {};
   const SceneView view = picture_.collect(world, debug_);
-  stats_.meshes = static_cast<int>(view.opaque.size() + view.transparent.size());
+  stats_.meshes = static_cast<int>(view.opaque.size() + view.transparent.size() + view.held.size());
   stats_.soldiers = view.soldiers;
   stats_.lights = static_cast<int>(view.lights.size());
   stats_.particles = static_cast<int>(view.particles.size());
@@ -403,6 +403,7 @@ void Renderer::draw_picture(const SceneView& view, int width, int height) {
   draw_items(view, view_projection, light_vp, [&] { draw_sky(view, aspect); });
   draw_particles(view, view_projection);
   if (debug_) draw_lines(view, view_projection);
+  draw_held(view, aspect);
   glBindVertexArray(0);
   glUseProgram(0);
   glDisable(GL_DEPTH_TEST);
@@ -664,9 +665,34 @@ Renderer::Program& Renderer::lit_program(const DrawItem& item, const SceneView& 
   return lit_[pattern * 2 + (lit ? 1 : 0)];
 }
 
-void Renderer::draw_item(const DrawItem& item, const SceneView& view) {
+void Renderer::draw_held(const SceneView& view, float aspect) {
+  if (view.held.empty()) return;
+  // Its own depth and a near plane a few centimetres out: the weapon is
+  // closer than the scene's near plane and must not sink into a wall.
+  constexpr float kHeldNear = 0.02f, kHeldFar = 4;
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  const Mat4 projection =
+      Mat4::perspective(view.fov, aspect, kHeldNear, kHeldFar) * Mat4::view(view.eye, view.rotation);
+  // The sun, the sky's light and the shadows as in the scene, without the
+  // point lights: the muzzle flash a hand's width away would burn it white.
+  Program& lit = lit_[0];
+  glUseProgram(lit.id);
+  current_ = lit.id;
+  glUniformMatrix4fv(lit.at("u_view_projection"), 1, GL_FALSE, projection.data());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadow_.texture);
+  for (const DrawItem& item : view.held) draw_item(item, view, &lit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  current_ = 0;
+}
+
+void Renderer::draw_item(const DrawItem& item, const SceneView& view, Program* program) {
   const GpuMesh& mesh = upload(*item.mesh);
-  Program& lit = lit_program(item, view);
+  Program& lit = program ? *program : lit_program(item, view);
   if (lit.id != current_) {
     glUseProgram(lit.id);
     current_ = lit.id;

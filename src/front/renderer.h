@@ -122,7 +122,10 @@ class Renderer {
   };
   // A sphere around the placed item.
   Sphere sphere_of(const DrawItem& item);
-  void draw_item(const DrawItem& item, const SceneView& view);
+  // With `program`, that one instead of the item's own.
+  void draw_item(const DrawItem& item, const SceneView& view, Program* program = nullptr);
+  // The held weapon, over the finished picture.
+  void draw_held(const SceneView& view, float aspect);
   const engine::Bounds& bounds_of(const MeshData& mesh);
   void draw_particles(const SceneView& view, const Mat4& view_projection);
   void draw_lines(const SceneView& view, const Mat4& view_projection);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "front/view_model.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/rendering.h"
@@ -236,15 +237,27 @@ void ScenePicture::add_model(engine::MeshRenderer& renderer, const Model& model,
   }
 }
 
-// The player's rifle in view, low on the right, kicking back with each
-// shot; only for a weapon the scene gives no model of its own, and not
-// through the scope.
+// The player's weapon in view (see view_model.h): only for a weapon the
+// scene gives no model of its own, and not through the scope, where the
+// scope's picture takes its place.
 void ScenePicture::add_held_weapon(engine::World& world, SceneView& view) {
   const auto* body = world.find_component<kit::PlayerBody>();
   const auto* inventory = world.find_component<kit::WeaponInventory>();
-  if (!view.has_camera || !body || !inventory || body->zoomed || body->dead || inventory->switching) return;
-  const kit::WeaponBehavior* weapon = inventory->CurrentWeaponBehavior();
-  if (!weapon || !weapon->is_active_and_enabled()) return;
+  const kit::WeaponBehavior* weapon = inventory ? inventory->CurrentWeaponBehavior() : nullptr;
+  // The sway follows the eye over the ground, whatever moves it.
+  const float dt = last_eye_time_ >= 0 ? static_cast<float>(now_ - last_eye_time_) : 0;
+  const Vector3 moved = view.eye - last_eye_;
+  const float step = std::sqrt(moved.x * moved.x + moved.z * moved.z);
+  last_eye_ = view.eye;
+  last_eye_time_ = now_;
+  if (dt > 0 && dt < 0.25f) {
+    constexpr float kWalkSpeed = 4;  // metres per second: the full sway
+    walk_ += (std::min(step / dt / kWalkSpeed, 1.0f) - walk_) * std::min(dt * 8, 1.0f);
+    walk_phase_ = std::fmod(walk_phase_ + step * kViewSwayPerMetre, 2 * engine::mathf::kPi);
+    reload_ += ((weapon && weapon->reloading ? 1.0f : 0.0f) - reload_) * std::min(dt * 10, 1.0f);
+  }
+  if (!view.has_camera || !body || !weapon || body->zoomed || body->dead || inventory->switching) return;
+  if (!weapon->is_active_and_enabled()) return;
   if (!weapon->game_object().get_components_in_children<engine::MeshRenderer>().empty()) return;
   // The shop's model of the weapon, found by its object's name ("Viper" is
   // "weapon_viper"), else the plain rifle.
@@ -253,15 +266,23 @@ void ScenePicture::add_held_weapon(engine::World& world, SceneView& view) {
   const Model* model = find_model(name);
   if (!model) model = find_model("rifle");
   const float since = static_cast<float>(now_ - last_player_shot_);
-  const float kick = since >= 0 && since < 0.12f ? 1 - since / 0.12f : 0;
-  const float reload = weapon->reloading ? 1.0f : 0.0f;
-  const Mat4 eye = Mat4::translation(view.eye) * Mat4::rotation(view.rotation);
-  const Mat4 held = eye * Mat4::translation({0.24f, -0.25f - 0.12f * reload, 0.95f - 0.05f * kick}) *
-                    Mat4::rotation(Quaternion::euler(-4 * kick + 35 * reload, -4, 0));
-  for (const ModelPart& part : model->parts) {
-    DrawItem item{&part.mesh, held};
+  ViewModelMotion motion{walk_, walk_phase_, view_kick(since), reload_, static_cast<float>(now_)};
+  const Mat4 held = Mat4::translation(view.eye) * Mat4::rotation(view.rotation) * view_model_pose(motion);
+  // The flash warms the metal for a moment; the scene's lights do the rest.
+  const float flash = since >= 0 && since < 0.06f ? 1 - since / 0.06f : 0;
+  const auto hold = [&](const MeshData& mesh, const Mat4& placed, Color color, Color glow) {
+    DrawItem item{&mesh, placed, color};
+    item.emission = glow;
     item.casts_shadow = false;
-    view.opaque.push_back(item);
+    view.held.push_back(item);
+  };
+  const Color warm = scaled(kFlashColor, 0.12f * flash);
+  for (const ModelPart& part : model->parts) hold(part.mesh, held, Color::white(), warm);
+  hold(view_model_hands(*model), held, Color::white(), warm);
+  if (flash > 0) {  // the flame at the muzzle, glowing on its own
+    const Vector3 muzzle = muzzle_of(*model) + Vector3{0, 0, 0.05f};
+    const Mat4 star = held * Mat4::translation(muzzle) * Mat4::scale(Vector3{0.05f, 0.05f, 0.11f} * (0.6f + flash));
+    hold(primitive_mesh(engine::PrimitiveMesh::sphere), star, Color::black(), scaled(kFlashColor, 1.6f));
   }
 }
 
@@ -319,8 +340,10 @@ void ScenePicture::watch_shots(engine::World& world) {
         const Vector3 from = eye->position(), dir = eye->forward();
         effects_.push_back({Effect::flash, from + dir * 0.8f, {}, now_, 0.06f, 6});
         engine::RaycastHit hit;
-        if (engine::Physics::raycast(world, from, dir, hit, weapon->range, weapon->bulletMask))
+        if (engine::Physics::raycast(world, from, dir, hit, weapon->range, weapon->bulletMask)) {
           spawn_sparks(hit.point + hit.normal * 0.05f, 10);
+          if (nearest<kit::CharacterDamage>(hit.object)) last_soldier_hit_ = now_;
+        }
       }
     }
     seen = weapon->shotsFired;

@@ -83,6 +83,9 @@ struct SceneView {
   SceneLighting lighting;
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;  // alpha below 1, drawn after the rest
+  // The player's weapon and hands in view: drawn last, over everything, so
+  // a wall close ahead never cuts into them.
+  std::vector<DrawItem> held;
   std::vector<PointLight> lights;     // nearest the camera first, at most kMaxLights
   std::vector<Billboard> particles;
   std::vector<DebugLine> lines;
@@ -106,6 +109,8 @@ class ScenePicture {
   const std::set<std::string>& unknown_models() const { return unknown_; }
   // A soldier's state as drawn last frame ("idle", "walk", ...), by object id.
   std::string soldier_state_of(std::uint64_t object_id) const;
+  // Game time when a shot of the player's last struck a soldier (-100 before any).
+  double last_soldier_hit() const { return last_soldier_hit_; }
 
  private:
   struct Soldier {
@@ -140,6 +145,11 @@ class ScenePicture {
   std::map<std::uint64_t, Shots> npc_shots_;   // by the id of the NpcWeapon's object
   std::map<std::uint64_t, int> player_shots_;      // weapon object id -> shots seen
   double last_player_shot_ = -100;
+  double last_soldier_hit_ = -100;
+  // The held weapon's motion: the eye's last position, the sway.
+  engine::Vector3 last_eye_{};
+  double last_eye_time_ = -1;
+  float walk_ = 0, walk_phase_ = 0, reload_ = 0;
   std::set<std::uint64_t> exploded_;                // explosives seen exploded
   std::vector<Effect> effects_;
   std::set<std::string> unknown_;

@@ -35,7 +35,7 @@ bool is_level_name(const std::string& name) {
   return true;
 }
 
-// A colour, or {"color", "label", "icon", "level"}; the problem otherwise.
+// A colour, or {"color", "frame", "label", "icon", "level"}; the problem otherwise.
 std::optional<std::string> read_look(const nlohmann::json& j, SpriteLook& out) {
   if (!j.is_object()) return read_color(j, out.color) ? std::nullopt : std::optional<std::string>(kColorExpected);
   for (const auto& [key, value] : j.items()) {
@@ -44,12 +44,20 @@ std::optional<std::string> read_look(const nlohmann::json& j, SpriteLook& out) {
     } else if (key == "label") {
       if (!value.is_string()) return "label: expected a string";
       out.label = value.get<std::string>();
+    } else if (key == "frame") {
+      engine::Color frame;
+      if (!read_color(value, frame)) return std::string("frame: ") + kColorExpected;
+      out.frame = frame;
     } else if (key == "icon") {
       static constexpr std::pair<const char*, SpriteIcon> kIcons[] = {
-          {"lock", SpriteIcon::lock}, {"arrow_left", SpriteIcon::arrow_left}, {"arrow_right", SpriteIcon::arrow_right}};
+          {"lock", SpriteIcon::lock},       {"arrow_left", SpriteIcon::arrow_left},
+          {"arrow_right", SpriteIcon::arrow_right}, {"kills", SpriteIcon::kills},
+          {"enemies", SpriteIcon::enemies}, {"health", SpriteIcon::health},
+          {"timer", SpriteIcon::timer}};
       const auto* found = std::find_if(std::begin(kIcons), std::end(kIcons),
                                        [&](const auto& icon) { return value == icon.first; });
-      if (found == std::end(kIcons)) return "icon: expected lock, arrow_left or arrow_right";
+      if (found == std::end(kIcons))
+        return "icon: expected lock, arrow_left, arrow_right, kills, enemies, health or timer";
       out.icon = found->second;
     } else if (key == "level") {
       if (!value.is_string() || !is_level_name(value.get<std::string>()))

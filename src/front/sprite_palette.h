@@ -1,8 +1,8 @@
 #pragma once
 // How the window draws sprites, which are not image files: an Image draws as
 // a rectangle of its colour times its sprite's colour, and a sprite may add
-// a label written across it, an icon drawn over it, or the picture of a
-// mission's level (data/front/sprites.json:
+// a frame around it, a label written across it, an icon drawn over it, or
+// the picture of a mission's level (data/front/sprites.json:
 // {"sprites": {"button": [0.85, 0.45, 0.12, 1],
 //              "lock": {"color": [1, 1, 1, 1], "icon": "lock"},
 //              "weapon_name_hawk": {"color": [...], "label": "HAWK"},
@@ -18,11 +18,14 @@
 
 namespace front {
 
-// Drawn over the image's rectangle, in the icon's own colour.
-enum class SpriteIcon { none, lock, arrow_left, arrow_right };
+// Drawn over the image's rectangle, in the icon's own colour: a padlock,
+// arrows, and the HUD's marks for kills (a target), enemies (a soldier's
+// head and shoulders), health (a cross) and the mission time (a clock).
+enum class SpriteIcon { none, lock, arrow_left, arrow_right, kills, enemies, health, timer };
 
 struct SpriteLook {
   engine::Color color = engine::Color::white();
+  engine::Color frame = engine::Color::clear();  // a thin border with rounded corners; clear for none
   std::string label;           // written across the image; empty for none
   SpriteIcon icon = SpriteIcon::none;
   std::string level;           // the level file (data/levels/NAME.json) its picture shows; empty for none

@@ -27,6 +27,7 @@ const ImU32 kTrack = IM_COL32(40, 44, 52, 200);
 const ImU32 kAccent = IM_COL32(230, 150, 40, 255);
 const ImU32 kHandle = IM_COL32(245, 245, 245, 255);
 const ImU32 kOutline = IM_COL32(20, 20, 24, 160);
+constexpr float kFrameRounding = 5;  // window points
 
 // The object itself, or the nearest parent, carrying a component of type T.
 template <class T>
@@ -62,6 +63,64 @@ void draw_arrow(const WindowRect& r, float direction, ImDrawList& list) {
   list.AddConvexPolyFilled(points + 1, 5, amber);  // the head, then the shaft: the whole is not convex
   list.AddRectFilled({std::min(cx - half, neck), cy - shaft}, {std::max(cx - half, neck), cy + shaft}, amber);
   list.AddPolyline(points, 7, edge, ImDrawFlags_Closed, 1.5f);
+}
+
+// The HUD's marks, light on a dark outline so they read over the sky and the ground.
+const ImU32 kMark = IM_COL32(240, 232, 210, 255);
+const ImU32 kMarkShade = IM_COL32(0, 0, 0, 150);
+
+struct MarkFrame {
+  ImVec2 c;
+  float side;  // the mark's size: the rectangle's shorter side, less a margin
+};
+MarkFrame mark_frame(const WindowRect& r) {
+  return {{r.x + r.width / 2, r.y + r.height / 2}, std::min(r.width, r.height) * 0.8f};
+}
+
+// A target: a ring, four ticks through it and a dot.
+void draw_kills(const WindowRect& r, ImDrawList& list) {
+  const auto [c, side] = mark_frame(r);
+  const float ring = side * 0.34f, w = std::max(side * 0.09f, 1.5f);
+  for (const auto& [color, width] : {std::pair{kMarkShade, w + 2}, {kMark, w}}) {
+    list.AddCircle(c, ring, color, 24, width);
+    for (auto [dx, dy] : {std::pair{1.f, 0.f}, {-1.f, 0.f}, {0.f, 1.f}, {0.f, -1.f}})
+      list.AddLine({c.x + dx * ring * 0.45f, c.y + dy * ring * 0.45f}, {c.x + dx * side * 0.5f, c.y + dy * side * 0.5f},
+                   color, width);
+  }
+  list.AddCircleFilled(c, w * 0.8f, IM_COL32(230, 60, 40, 255));
+}
+
+// A soldier's head and shoulders.
+void draw_enemies(const WindowRect& r, ImDrawList& list) {
+  const auto [c, side] = mark_frame(r);
+  const ImVec2 head{c.x, c.y - side * 0.16f};
+  const float head_r = side * 0.18f;
+  list.AddCircleFilled(head, head_r + 1, kMarkShade, 16);
+  list.AddCircleFilled(head, head_r, kMark, 16);
+  const ImVec2 lo{c.x - side * 0.36f, c.y + side * 0.08f}, hi{c.x + side * 0.36f, c.y + side * 0.46f};
+  list.AddRectFilled({lo.x - 1, lo.y - 1}, {hi.x + 1, hi.y + 1}, kMarkShade, side * 0.2f, ImDrawFlags_RoundCornersTop);
+  list.AddRectFilled(lo, hi, kMark, side * 0.2f, ImDrawFlags_RoundCornersTop);
+}
+
+// A cross.
+void draw_health(const WindowRect& r, ImDrawList& list) {
+  const auto [c, side] = mark_frame(r);
+  const float arm = side * 0.42f, half = side * 0.14f;
+  for (const auto& [color, grow] : {std::pair{kMarkShade, 1.5f}, {IM_COL32(235, 70, 55, 255), 0.0f}}) {
+    list.AddRectFilled({c.x - arm - grow, c.y - half - grow}, {c.x + arm + grow, c.y + half + grow}, color, 2);
+    list.AddRectFilled({c.x - half - grow, c.y - arm - grow}, {c.x + half + grow, c.y + arm + grow}, color, 2);
+  }
+}
+
+// A clock face at ten past two.
+void draw_timer(const WindowRect& r, ImDrawList& list) {
+  const auto [c, side] = mark_frame(r);
+  const float ring = side * 0.4f, w = std::max(side * 0.09f, 1.5f);
+  for (const auto& [color, width] : {std::pair{kMarkShade, w + 2}, {kMark, w}}) {
+    list.AddCircle(c, ring, color, 24, width);
+    list.AddLine(c, {c.x, c.y - ring * 0.7f}, color, width);
+    list.AddLine(c, {c.x + ring * 0.5f, c.y + ring * 0.1f}, color, width);
+  }
 }
 
 void draw_slider(float t, const WindowRect& r, ImDrawList& list) {
@@ -127,14 +186,17 @@ void UiPainter::draw(engine::World& world, const CanvasMapping& mapping, ImDrawL
       const WindowRect c = mapping.to_window(*clip);
       list.PushClipRect(top_left(c), bottom_right(c), true);
     }
-    if (const auto* image = object->get_component<engine::Image>(); image && image->enabled())
-      draw_image(*image, rect, list);
+    const auto* image = object->get_component<engine::Image>();
+    if (image && image->enabled()) draw_image(*image, rect, list);
     if (const auto* button = object->get_component<engine::Button>(); button && button->enabled()) {
-      list.AddRect(top_left(rect), bottom_right(rect), kOutline);
+      // A framed sprite has its own border, with rounded corners.
+      const SpriteLook* look = image && image->sprite ? palette_.look(image->sprite->name()) : nullptr;
+      const float rounding = look && look->frame.a > 0 ? kFrameRounding : 0;
+      if (rounding == 0) list.AddRect(top_left(rect), bottom_right(rect), kOutline);
       if (!button->is_interactable())
-        list.AddRectFilled(top_left(rect), bottom_right(rect), IM_COL32(90, 90, 90, 120));
+        list.AddRectFilled(top_left(rect), bottom_right(rect), IM_COL32(90, 90, 90, 120), rounding);
       else if (button == hovered)
-        list.AddRectFilled(top_left(rect), bottom_right(rect), IM_COL32(255, 200, 80, 70));
+        list.AddRectFilled(top_left(rect), bottom_right(rect), IM_COL32(255, 200, 80, 70), rounding);
     }
     if (const auto* slider = object->get_component<engine::Slider>(); slider && slider->enabled())
       draw_slider(slider->normalized_value(), rect, list);
@@ -165,14 +227,22 @@ void UiPainter::draw_image(const engine::Image& image, const WindowRect& rect, I
     // A filled image shows its fill amount from the left.
     if (image.type == engine::ImageType::filled) shown.width *= image.fill_amount();
     const Color color = multiply(image.color, palette_.tint(sprite));
-    if (shown.width > 0 && color.a > 0) list.AddRectFilled(top_left(shown), bottom_right(shown), to_imgui(color));
+    const float rounding = look && look->frame.a > 0 ? kFrameRounding : 0;
+    if (shown.width > 0 && color.a > 0)
+      list.AddRectFilled(top_left(shown), bottom_right(shown), to_imgui(color), rounding);
   }
   if (!look) return;
+  if (look->frame.a > 0)
+    list.AddRect(top_left(rect), bottom_right(rect), to_imgui(look->frame, image.color.a), kFrameRounding, 0, 1.5f);
   switch (look->icon) {
     case SpriteIcon::none: break;
     case SpriteIcon::lock: draw_lock(rect, list); break;
     case SpriteIcon::arrow_left: draw_arrow(rect, -1, list); break;
     case SpriteIcon::arrow_right: draw_arrow(rect, 1, list); break;
+    case SpriteIcon::kills: draw_kills(rect, list); break;
+    case SpriteIcon::enemies: draw_enemies(rect, list); break;
+    case SpriteIcon::health: draw_health(rect, list); break;
+    case SpriteIcon::timer: draw_timer(rect, list); break;
   }
   if (!look->label.empty()) draw_label(look->label, rect, list);
 }

@@ -14,17 +14,19 @@ using namespace front;
 
 namespace {
 
-TEST(SpritePalette, ASpriteMayCarryALabelAnIconOrALevelAndBadOnesAreReported) {
+TEST(SpritePalette, ASpriteMayCarryAFrameALabelAnIconOrALevelAndBadOnesAreReported) {
   std::vector<std::string> problems;
   const SpritePalette palette = SpritePalette::parse(R"({"sprites": {
       "name": {"color": [0.2, 0.2, 0.2], "label": "HAWK"},
       "lock": {"icon": "lock"},
+      "panel": {"color": [0, 0, 0, 0.5], "frame": [1, 0.8, 0.4, 0.5], "icon": "timer"},
       "card": {"color": [0.3, 0.4, 0.3, 1], "level": "mission1"},
       "card_again": {"level": "mission1"},
       "plain": [1, 0, 0],
       "bad_icon": {"icon": "star"},
       "bad_level": {"level": "../secrets"},
       "bad_key": {"colour": [1, 1, 1]},
+      "bad_frame": {"frame": [2, 0, 0]},
       "bad_label": {"label": 3}}})",
                                                      "sprites.json", problems);
   EXPECT_EQ(palette.look("name")->label, "HAWK");
@@ -32,12 +34,17 @@ TEST(SpritePalette, ASpriteMayCarryALabelAnIconOrALevelAndBadOnesAreReported) {
   EXPECT_EQ(palette.look("lock")->icon, SpriteIcon::lock);
   EXPECT_EQ(palette.tint("lock"), engine::Color::white());  // no colour given
   EXPECT_EQ(palette.look("plain")->label, "");
+  EXPECT_EQ(palette.look("plain")->frame, engine::Color::clear());
+  EXPECT_EQ(palette.look("panel")->frame, (engine::Color{1, 0.8f, 0.4f, 0.5f}));
+  EXPECT_EQ(palette.look("panel")->icon, SpriteIcon::timer);
   EXPECT_EQ(palette.look("bad_icon"), nullptr);
   EXPECT_EQ(palette.level_pictures(),
             (std::vector<std::pair<std::string, std::string>>{{"card", "mission1"}, {"card_again", "mission1"}}));
   EXPECT_EQ(problems,
             (std::vector<std::string>{
-                "sprites.json: sprites.bad_icon: icon: expected lock, arrow_left or arrow_right",
+                "sprites.json: sprites.bad_frame: frame: expected [r, g, b] or [r, g, b, a] from 0 to 1",
+                "sprites.json: sprites.bad_icon: icon: expected lock, arrow_left, arrow_right, kills, enemies, health or "
+                "timer",
                 "sprites.json: sprites.bad_key: colour: unknown key",
                 "sprites.json: sprites.bad_label: label: expected a string",
                 "sprites.json: sprites.bad_level: level: expected a level name (letters, digits, '_' and '-')",

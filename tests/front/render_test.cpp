@@ -9,6 +9,7 @@
 #include "front/models.h"
 #include "front/scene_view.h"
 #include "front/soldier_animation.h"
+#include "front/view_model.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/engine_types.h"
 #include "platform/engine/rendering.h"
@@ -261,12 +262,55 @@ TEST_F(Picture, TheRifleIsHeldInViewUnlessZoomedOrTheWeaponHasAModelOfItsOwn) {
   rifle.add_component<kit::WeaponBehavior>().owned = true;
   advance(2);
   const size_t parts = find_model("rifle")->parts.size();
-  EXPECT_EQ(collect().opaque.size(), parts);
+  const SceneView held = collect();
+  EXPECT_TRUE(held.opaque.empty());
+  EXPECT_EQ(held.held.size(), parts + 1);  // the rifle and the hands holding it
   body.zoomed = true;
-  EXPECT_TRUE(collect().opaque.empty());
+  EXPECT_TRUE(collect().held.empty());
   body.zoomed = false;
   model("RifleModel", "rifle").game_object().transform().set_parent(&rifle.transform());
-  EXPECT_EQ(collect().opaque.size(), parts);  // the scene's own model only
+  const SceneView own = collect();
+  EXPECT_EQ(own.opaque.size(), parts);  // the scene's own model only
+  EXPECT_TRUE(own.held.empty());
+}
+
+// Where the held rifle's grip and muzzle land on the screen, in clip space
+// (x right, y up, -1..1) at 16:9 and the default field of view.
+engine::Vector3 on_screen(const ViewModelMotion& motion, engine::Vector3 model_point) {
+  const Mat4 projection = Mat4::perspective(60, 16.0f / 9, 0.02f, 4);
+  return (projection * view_model_pose(motion)).transform_point(model_point);
+}
+
+TEST(ViewModel, TheWeaponSitsLowRightPointsAtTheCrosshairAndKicksOnAShot) {
+  const Model& gun = *find_model("weapon_longshot");
+  const engine::Vector3 grip{}, muzzle = muzzle_of(gun);
+  struct Case {
+    const char* what;
+    ViewModelMotion motion;
+  };
+  const Case cases[] = {{"standing", {}},
+                        {"mid-stride", {1, 1.3f, 0, 0, 2}},
+                        {"the other stride", {1, 4.4f, 0, 0, 7}},
+                        {"at the shot", {0, 0, 1, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const engine::Vector3 g = on_screen(c.motion, grip), m = on_screen(c.motion, muzzle);
+    // The grip in the lower right quarter, the muzzle nearer the centre, the
+    // barrel between them heading for the crosshair.
+    EXPECT_GT(g.x, 0.3f);
+    EXPECT_LT(g.y, -0.3f);
+    EXPECT_GT(m.x, 0);
+    EXPECT_LT(m.x, g.x);
+    EXPECT_GT(m.y, g.y);
+    const engine::Vector3 axis = view_model_pose(c.motion).transform_direction({0, 0, 1});
+    EXPECT_GT(axis.z, std::cos(10 * engine::mathf::kDeg2Rad)) << "the barrel along the line of sight";
+  }
+  // The shot throws the muzzle up, and the recoil settles within its time.
+  EXPECT_GT(on_screen({0, 0, 1, 0, 0}, muzzle).y, on_screen({}, muzzle).y);
+  EXPECT_EQ(view_kick(0), 1);
+  EXPECT_GT(view_kick(kViewKickSeconds / 2), 0);
+  EXPECT_EQ(view_kick(kViewKickSeconds), 0);
+  EXPECT_EQ(view_kick(-1), 0);
 }
 
 TEST_F(Picture, TheDebugViewOutlinesColliders) {

@@ -29,6 +29,9 @@
 #include "platform/engine/rendering.h"
 #include "platform/engine/scene_data.h"
 #include "platform/kit/kit_types.h"
+#include "platform/kit/player_body.h"
+#include "platform/kit/weapon_behavior.h"
+#include "platform/kit/weapon_inventory.h"
 #include "platform/physics/colliders.h"
 #include "progression/gamemanager.h"
 
@@ -298,6 +301,33 @@ TEST_F(Range, SoldiersWalkRunAimAndDieFromTheirAnimators) {
   const Picture moving = draw();
   save("soldiers.png");
   for (const auto& box : boxes) EXPECT_GT(differing(idle, moving, box), 20);
+}
+
+// The player's rifle in view: low on the right, whole even with a wall a
+// hand's width ahead (it is drawn over the scene), and gone through the scope.
+TEST_F(Range, TheHeldRifleShowsLowRightOverAWallCloseAheadAndNotThroughTheScope) {
+  engine::GameObject& player = world->create_object("Player");
+  auto& body = player.add_component<kit::PlayerBody>();
+  engine::GameObject& weapons = world->create_object("Weapons");
+  weapons.transform().set_parent(&player.transform());
+  weapons.add_component<kit::WeaponInventory>();
+  engine::GameObject& rifle = world->create_object("Rifle");
+  rifle.transform().set_parent(&weapons.transform());
+  rifle.add_component<kit::WeaponBehavior>().owned = true;
+  const engine::Transform& eye = engine::Camera::main(*world)->game_object().transform();
+  auto& wall = world->create_object("Wall").add_component<engine::MeshRenderer>();
+  wall.game_object().transform().set_position(eye.position() + eye.forward() * 0.4f);
+  wall.game_object().transform().set_rotation(eye.rotation());
+  wall.game_object().transform().set_local_scale({4, 4, 0.05f});
+  world->run_frames(2);
+  const Picture held = draw();
+  save("held_rifle.png");
+  body.zoomed = true;
+  const Picture zoomed = draw();
+  const std::array<int, 4> lower_right{width / 2, height / 2, width, height};
+  const std::array<int, 4> upper_left{0, 0, width / 2, height / 2};
+  EXPECT_GT(differing(held, zoomed, lower_right), width * height / 40) << "the rifle in front of the wall";
+  EXPECT_EQ(differing(held, zoomed, upper_left), 0) << "nothing of it up on the left";
 }
 
 std::string read_file(const fs::path& file) {
