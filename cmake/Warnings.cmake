@@ -11,8 +11,16 @@ function(longshot_module target)
   longshot_warnings(${target})
 endfunction()
 
-# A test executable from every .cpp in a tests/ subfolder.
+# A test executable from every .cpp in a tests/ subfolder, linked with the
+# libraries named after it: longshot_test(NAME LIBRARY... [COST SECONDS]).
+# COST, about how long its longest test runs, makes ctest start its tests
+# first, so that in a parallel run they do not run alone at the end.
 function(longshot_test target)
+  cmake_parse_arguments(TEST "" "COST" "" ${ARGN})
+  set(_properties ENVIRONMENT "LONGSHOT_DATA_DIR=${PROJECT_SOURCE_DIR}/data")
+  if(TEST_COST)
+    list(APPEND _properties COST ${TEST_COST})
+  endif()
   # The test framework and the standard headers that every test includes,
   # compiled once (made with the first test, so that it has the build's
   # sanitizer flags) and shared by every test executable.
@@ -26,7 +34,7 @@ function(longshot_test target)
   endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${_sources})
-  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${TEST_UNPARSED_ARGUMENTS} GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${target} PRIVATE LONGSHOT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   longshot_warnings(${target})
@@ -34,5 +42,5 @@ function(longshot_test target)
     target_precompile_headers(${target} REUSE_FROM longshot_test_pch)
     target_compile_options(${target} PRIVATE -Winvalid-pch)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LONGSHOT_DATA_DIR=${PROJECT_SOURCE_DIR}/data")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()

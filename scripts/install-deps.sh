@@ -8,7 +8,7 @@ set -euo pipefail
 # the change that starts using it.
 PACKAGES=(
   # compilers and build tools
-  g++ make cmake pkg-config git
+  g++ make ninja-build cmake pkg-config git
   # the linker (lld links the tests several times faster than ld)
   lld
   # engine libraries (spdlog writes the log file; fmt comes with it)

@@ -14,7 +14,7 @@ namespace {
 
 using Answer = std::vector<std::string>;
 
-Answer error(std::string text) { return {"error: " + std::move(text)}; }
+Answer fail(std::string text) { return {"error: " + std::move(text)}; }
 
 std::string vector_text(engine::Vector3 v) { return engine::FieldCodec<engine::Vector3>::to_text(v); }
 
@@ -68,10 +68,10 @@ engine::GameObject* find_for_console(engine::World& world, const std::string& pa
 
 Answer Console::transform(std::string_view, const Args& args) {
   constexpr const char* usage = "usage: transform PATH [position|rotation|forward [X Y Z]]";
-  if (args.size() < 2 || args.size() == 4 || args.size() == 5 || args.size() > 6) return error(usage);
+  if (args.size() < 2 || args.size() == 4 || args.size() == 5 || args.size() > 6) return fail(usage);
   const std::string& path = args[1].text;
   engine::GameObject* object = find_for_console(world_, path);
-  if (!object) return error("no object named " + printable_word(path));
+  if (!object) return fail("no object named " + printable_word(path));
   engine::Transform& t = object->transform();
   const std::string who = printable_word(path);
   if (args.size() == 2) {
@@ -83,18 +83,18 @@ Answer Console::transform(std::string_view, const Args& args) {
     if (p.name != args[2].text) continue;
     if (args.size() == 3) return {"transform " + who + " " + std::string(p.name) + " = " + vector_text(p.read(t))};
     auto v = parse_vector(args, 3);
-    if (!v) return error(std::string(p.name) + " takes three finite numbers X Y Z");
-    if (p.name == "forward" && v->length() < 1e-6f) return error("forward must not be zero");
+    if (!v) return fail(std::string(p.name) + " takes three finite numbers X Y Z");
+    if (p.name == "forward" && v->length() < 1e-6f) return fail("forward must not be zero");
     p.write(t, *v);
     return {"ok"};
   }
-  return error(usage);
+  return fail(usage);
 }
 
 Answer Console::find(std::string_view, const Args& args) {
-  if (args.size() < 2 || args.size() > 3) return error("usage: find Type [TAG]");
+  if (args.size() < 2 || args.size() > 3) return fail("usage: find Type [TAG]");
   const engine::TypeInfo* type = engine::TypeRegistry::global().find(args[1].text);
-  if (!type) return error("unknown class " + printable_word(args[1].text));
+  if (!type) return fail("unknown class " + printable_word(args[1].text));
   const std::string* tag = args.size() == 3 ? &args[2].text : nullptr;
   Answer out;
   for (engine::GameObject* o : world_.all_objects()) {
@@ -109,18 +109,18 @@ Answer Console::find(std::string_view, const Args& args) {
 }
 
 Answer Console::damage(std::string_view, const Args& args) {
-  if (args.size() != 3) return error("usage: damage PATH|all AMOUNT");
+  if (args.size() != 3) return fail("usage: damage PATH|all AMOUNT");
   auto amount = engine::codec::parse_number(args[2].text);
-  if (!amount || !std::isfinite(*amount) || *amount <= 0) return error("damage takes an amount above 0");
+  if (!amount || !std::isfinite(*amount) || *amount <= 0) return fail("damage takes an amount above 0");
   std::vector<kit::CharacterDamage*> targets;
   if (args[1].text == "all") {
     targets = living_soldiers(world_);
   } else {
     engine::GameObject* object = find_for_console(world_, args[1].text);
-    if (!object) return error("no object named " + printable_word(args[1].text));
+    if (!object) return fail("no object named " + printable_word(args[1].text));
     auto* c = object->get_component<kit::CharacterDamage>();
-    if (!c) return error("object " + printable_word(args[1].text) + " has no CharacterDamage");
-    if (!c->is_active_and_enabled()) return error("object " + printable_word(args[1].text) + " is hidden");
+    if (!c) return fail("object " + printable_word(args[1].text) + " has no CharacterDamage");
+    if (!c->is_active_and_enabled()) return fail("object " + printable_word(args[1].text) + " is hidden");
     targets.push_back(c);
   }
   int killed = 0;

@@ -20,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kChest = 1.3f;  // metres above a soldier's feet
+constexpr float kChestHeight = 1.3f;  // metres above a soldier's feet
 
 // The nearest shown soldier, or null.
 enemies::EnemyAI* nearest_soldier(World& w, Vector3 from) {
@@ -61,7 +61,7 @@ FightResult run_fight(World& w, const FightOptions& o) {
     const Vector3 eye = walker ? walker->eye_point() : body->transform().position();
     enemies::EnemyAI* target = nearest_soldier(w, eye);
     if (!target) break;
-    const Vector3 aim = target->transform().position() + Vector3::up() * kChest;
+    const Vector3 aim = target->transform().position() + Vector3::up() * kChestHeight;
     look_at(*look, eye, aim);
     const float d = Vector3::distance(eye, aim);
     in.set_axis(kit::controls::kVertical, d > o.stop_range ? 1.0f : 0.0f);

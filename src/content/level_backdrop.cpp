@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/content.h"
+#include "platform/files/outside_file.h"
 
 namespace content {
 
@@ -44,13 +45,6 @@ bool keep_drawn_object(nlohmann::json& object) {
   return own || below;
 }
 
-// A level name becomes a file name: letters, digits, '_' and '-' only.
-bool is_level_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  });
-}
-
 }  // namespace
 
 void keep_drawn_part(nlohmann::json& level) {
@@ -62,7 +56,7 @@ void LevelBackdrop::describe(engine::TypeBuilder<LevelBackdrop>& t) { t.field("l
 // Creation runs when the set is first shown: a set hidden until its
 // cutscene plays reads no level before then.
 void LevelBackdrop::on_create() {
-  if (!is_level_name(level)) {
+  if (!platform::is_plain_file_name(level)) {
     log().error("LevelBackdrop on " + game_object().path() + ": \"" + level +
                 "\" is not a level name (letters, digits, '_' and '-' only)");
     return;

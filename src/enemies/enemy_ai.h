@@ -29,6 +29,12 @@
 
 namespace enemies {
 
+// Seconds a soldier searches after hearing or seeing the player, and seconds
+// after an attack during which its attack range is six-fold and it sees all
+// round (perception and routines share them).
+inline constexpr float kAlertSeconds = 6;
+inline constexpr float kAttackedSeconds = 6;
+
 class EnemyAI : public engine::Component, public kit::NpcAimSource {
  public:
   engine::Ref<engine::Animator> anim;            // set at start-up from the own object

@@ -12,8 +12,6 @@ namespace {
 constexpr float kSpawnDelay = 1;         // seconds after SpawnNPC before perception starts
 constexpr float kDropDeafness = 2.5f;    // seconds after the player drops something
 constexpr float kShotAudible = 2;        // seconds a shot stays audible
-constexpr float kAlertSeconds = 6;       // search time after hearing or seeing
-constexpr float kAttackedSeconds = 6;    // wide range and all-round sight after an attack
 constexpr float kLeanMinDistance = 2;    // metres: closer than this the body is the target
 constexpr float kLeanThreshold = 0.1f;   // |lean amount| above this counts as leaning
 constexpr float kBehindDot = -0.45f;     // below this the player is behind the soldier

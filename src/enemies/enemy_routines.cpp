@@ -10,10 +10,8 @@ using namespace engine;
 namespace {
 constexpr float kCycle = 0.3f;             // seconds between two cycles of a routine
 constexpr float kSceneSettle = 1;          // the attack waits this long in a scene younger than it
-constexpr float kAttackedSeconds = 6;      // the attack range is six-fold for this long after an attack
 constexpr float kAttackedRangeFactor = 6;
 constexpr float kHoldAfterShot = 2;        // seconds the soldier holds its ground after a shot
-constexpr float kAlertSeconds = 6;
 constexpr float kRecoveryExtra = 0.75f;    // upper end of the random part of the recovery pause
 constexpr float kTurnSpeed = 20;           // the attack's turn: rotation speed and seconds
 constexpr float kTurnSeconds = 2;

@@ -55,7 +55,7 @@ Vector3 read_vector(const json& j, Vector3 fallback) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
-Color read_color(const json& j, Color fallback) {
+Color color_or(const json& j, Color fallback) {
   if (!j.is_array() || j.size() < 3) return fallback;
   for (const json& v : j)
     if (!v.is_number()) return fallback;
@@ -89,7 +89,7 @@ class LevelReader {
   LevelReader(const json& file, const SkyPalette& skies) : skies_(skies) {
     if (const auto list = file.find("materials"); list != file.end() && list->is_array())
       for (const json& m : *list)
-        if (m.is_object()) materials_[text_at(m, "name")] = read_color(at(m, "color"), Color::white());
+        if (m.is_object()) materials_[text_at(m, "name")] = color_or(at(m, "color"), Color::white());
   }
 
   void read(const json& objects, const Mat4& parent) {
@@ -159,7 +159,7 @@ class LevelReader {
   }
 
   void add_light(const json& f, const Mat4& placed, const json& object) {
-    const Color c = read_color(at(f, "color"), Color::white());
+    const Color c = color_or(at(f, "color"), Color::white());
     const float intensity = number_at(f, "intensity", 1.0f);
     const Color light{c.r * intensity, c.g * intensity, c.b * intensity, 1};
     if (text_at(f, "type", "point") == "directional") {

@@ -8,7 +8,7 @@ namespace front {
 
 namespace {
 
-bool read_color(const nlohmann::json& j, engine::Color& out) {
+bool read_rgb(const nlohmann::json& j, engine::Color& out) {
   if (!j.is_array() || j.size() != 3) return false;
   float v[3];
   for (size_t i = 0; i < 3; ++i) {
@@ -26,7 +26,7 @@ std::optional<std::string> read_sky(const nlohmann::json& j, Sky& sky) {
   for (const auto& [key, value] : j.items()) {
     if (key == "zenith" || key == "horizon" || key == "ambient") {
       engine::Color& c = key == "zenith" ? sky.zenith : key == "horizon" ? sky.horizon : sky.ambient;
-      if (!read_color(value, c)) return key + ": expected [r, g, b] from 0 to 1";
+      if (!read_rgb(value, c)) return key + ": expected [r, g, b] from 0 to 1";
     } else if (key == "fog") {
       if (!value.is_number() || !(value.get<float>() >= 0 && value.get<float>() <= 1))
         return "fog: expected a number from 0 to 1";

@@ -1,7 +1,6 @@
 #include "front/sprite_palette.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,14 +25,6 @@ bool read_color(const nlohmann::json& j, engine::Color& out) {
 }
 
 constexpr const char* kColorExpected = "expected [r, g, b] or [r, g, b, a] from 0 to 1";
-
-// A level name becomes a file name: letters, digits, '_' and '-' only.
-bool is_level_name(const std::string& name) {
-  if (name.empty()) return false;
-  for (const char c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
-  return true;
-}
 
 // A colour, or {"color", "frame", "label", "icon", "level"}; the problem otherwise.
 std::optional<std::string> read_look(const nlohmann::json& j, SpriteLook& out) {
@@ -60,7 +51,7 @@ std::optional<std::string> read_look(const nlohmann::json& j, SpriteLook& out) {
         return "icon: expected lock, arrow_left, arrow_right, kills, enemies, health or timer";
       out.icon = found->second;
     } else if (key == "level") {
-      if (!value.is_string() || !is_level_name(value.get<std::string>()))
+      if (!value.is_string() || !platform::is_plain_file_name(value.get<std::string>()))
         return "level: expected a level name (letters, digits, '_' and '-')";
       out.level = value.get<std::string>();
     } else {

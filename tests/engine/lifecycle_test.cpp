@@ -19,9 +19,9 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-struct Registered {
-  Registered() { TypeRegistry::global().add<Recorder>("Recorder"); }
-} registered;
+struct LifecycleTypes {
+  LifecycleTypes() { TypeRegistry::global().add<Recorder>("Recorder"); }
+} lifecycle_types;
 
 // Made hidden, set up, then shown, so that creation already sees the fields
 // (during a scene build the world holds creation back by itself).

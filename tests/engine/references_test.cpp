@@ -33,9 +33,9 @@ class Holder : public Component {
   void ShowItem(int i) { list.at(static_cast<size_t>(i))->set_active(true); }
 };
 
-struct Registered {
-  Registered() { TypeRegistry::global().add<Holder>("Holder"); }
-} registered;
+struct ReferencesTypes {
+  ReferencesTypes() { TypeRegistry::global().add<Holder>("Holder"); }
+} references_types;
 
 TEST(MissingReference, IsLoggedWithComponentAndFieldAndEndsTheCall) {
   auto world = test::make_world([](World& w, Scene&) { w.create_object("Menu").add_component<Holder>(); });

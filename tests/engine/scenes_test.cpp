@@ -14,9 +14,9 @@ class Marker : public Component {
   void on_destroy() override { ++destroyed; }
 };
 
-struct Registered {
-  Registered() { TypeRegistry::global().add<Marker>("Marker"); }
-} registered;
+struct ScenesTypes {
+  ScenesTypes() { TypeRegistry::global().add<Marker>("Marker"); }
+} scenes_types;
 
 std::unique_ptr<World> two_scenes() {
   auto world = std::make_unique<World>();

@@ -59,9 +59,9 @@ class Timed : public Component {
   }
 };
 
-struct Registered {
-  Registered() { TypeRegistry::global().add<Timed>("Timed"); }
-} registered;
+struct SchedulingTypes {
+  SchedulingTypes() { TypeRegistry::global().add<Timed>("Timed"); }
+} scheduling_types;
 
 struct Fixture : ::testing::Test {
   std::unique_ptr<World> world = test::make_world([](World& w, Scene&) { w.create_object("T").add_component<Timed>(); });

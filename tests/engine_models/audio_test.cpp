@@ -12,9 +12,9 @@ using namespace engine;
 
 namespace {
 
-struct Registered {
-  Registered() { register_engine_types(); }
-} registered;
+struct AudioTypes {
+  AudioTypes() { register_engine_types(); }
+} audio_types;
 
 // A source on "Player/Gun" at (1, 2, 3), with a one-second clip.
 struct AudioFixture : ::testing::Test {

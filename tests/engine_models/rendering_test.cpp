@@ -14,9 +14,9 @@ using namespace engine;
 
 namespace {
 
-struct Registered {
-  Registered() { register_engine_types(); }
-} registered;
+struct RenderingTypes {
+  RenderingTypes() { register_engine_types(); }
+} rendering_types;
 
 void expect_near(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);

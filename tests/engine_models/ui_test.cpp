@@ -27,12 +27,12 @@ class Receiver : public Component {
   }
 };
 
-struct Registered {
-  Registered() {
+struct UiTypes {
+  UiTypes() {
     register_engine_types();
     TypeRegistry::global().add<Receiver>("Receiver");
   }
-} registered;
+} ui_types;
 
 UiBinding bind(GameObject& target, std::string method, MethodArg arg = {}, bool pass_value = false) {
   UiBinding b;

@@ -26,13 +26,13 @@ using engine::Vector3;
 
 namespace {
 
-struct Registered {
-  Registered() {
+struct RenderTypes {
+  RenderTypes() {
     engine::register_engine_types();
     engine::register_physics_types();
     kit::register_kit_types();
   }
-} registered;
+} render_types;
 
 // Every face of a convex shape faces away from its centre.
 void expect_outward(const MeshData& mesh, Vector3 center) {

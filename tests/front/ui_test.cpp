@@ -10,9 +10,9 @@ using namespace front;
 
 namespace {
 
-struct Registered {
-  Registered() { engine::register_engine_types(); }
-} registered;
+struct UiTypes {
+  UiTypes() { engine::register_engine_types(); }
+} ui_types;
 
 // A slider 400 wide centred at (640, 360), a button to its left (at x 300)
 // and a hidden panel button in the same place as the slider.

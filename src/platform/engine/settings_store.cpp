@@ -72,6 +72,10 @@ bool proves_unreadable(sqlite3* db, int rc) {
   }
 }
 
+}  // namespace
+
+// Outside the anonymous namespace, since SettingsDatabase holds two.
+namespace detail {
 struct Statement {
   sqlite3_stmt* handle = nullptr;
   Statement() = default;
@@ -79,6 +83,11 @@ struct Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement() { sqlite3_finalize(handle); }
 };
+}  // namespace detail
+
+namespace {
+
+using detail::Statement;
 
 int prepare(sqlite3* db, const char* sql, Statement& out) {
   sqlite3_finalize(out.handle);
@@ -139,7 +148,7 @@ fs::path with_suffix(const fs::path& path, const char* suffix) {
 }
 
 // First "<file>.unreadable-N" that is free, together with its sidecars.
-fs::path free_aside_name(const fs::path& file) {
+fs::path free_unreadable_name(const fs::path& file) {
   for (int n = 1;; ++n) {
     fs::path candidate = file;
     candidate += ".unreadable-" + std::to_string(n);
@@ -516,7 +525,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& file, LogSink
   if (attempt.outcome == Outcome::salvage) salvaged = std::move(attempt.values);
   if (attempt.outcome == Outcome::unreadable || attempt.outcome == Outcome::salvage) {
     store->values_ = salvaged;
-    const fs::path aside = free_aside_name(file);
+    const fs::path aside = free_unreadable_name(file);
     if (auto error = move_aside(file, aside)) return memory_only(attempt.reason + "; " + *error);
     const bool salvage = attempt.outcome == Outcome::salvage;
     store->log("settings store: " + quoted(file) + (salvage ? " cannot go on as it is (" : " could not be read (") +

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -26,5 +27,10 @@ std::optional<std::string> read_outside_file(const std::filesystem::path& file, 
 // device", "a pipe", "a socket", "another kind of file"), or nothing for a
 // regular file or nothing at all. Follows symbolic links.
 std::optional<std::string> not_a_regular_file(const std::filesystem::path& file);
+
+// Whether `name` may become a file name inside a data folder (a level, a
+// timeline): letters, digits, '_' and '-' only, so it cannot reach outside
+// the folder or name a hidden file.
+bool is_plain_file_name(std::string_view name);
 
 }  // namespace platform

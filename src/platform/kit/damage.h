@@ -25,6 +25,9 @@ bool raycast_skipping(engine::World& world, engine::Vector3 origin, engine::Vect
                       engine::RaycastHit& hit, float max_distance, engine::LayerMask mask,
                       const engine::GameObject* ignored);
 
+// Seconds a shot's impact effect stays, for the player's and the soldiers' shots.
+inline constexpr float kImpactLifetime = 3;
+
 // Damages what the hit belongs to, pushes its rigid body along `direction`
 // and spawns `effect` (a template; may be null) at the hit point, removed
 // after `effect_lifetime` seconds.

@@ -8,10 +8,6 @@ namespace kit {
 
 using namespace engine;
 
-namespace {
-constexpr float kImpactLifetime = 3;
-}
-
 void NpcWeapon::Fire() {
   if (reloading || !is_active_and_enabled() || time().time < nextShotTime_) return;
   if (bulletsLeft <= 0) {

@@ -13,10 +13,6 @@ namespace kit {
 
 using namespace engine;
 
-namespace {
-constexpr float kImpactLifetime = 3;
-}
-
 PlayerBody* WeaponBehavior::player_body() const {
   if (PlayerBody* b = playerBody.get()) return b;
   if (PlayerBody* b = get_component_in_parent<PlayerBody>()) return b;

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-physics::Vec3 to_physics(Vector3 v) { return {v.x, v.y, v.z}; }
+physics::Vec3 to_vec3(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 abs3(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 }  // namespace
@@ -61,8 +61,8 @@ void Collider::describe(TypeBuilder<Collider>& t) {
 physics::Shape BoxCollider::make_shape(Vector3 scale) const {
   physics::Shape s;
   s.kind = physics::ShapeKind::box;
-  s.center = to_physics(Vector3::scale(center, scale));
-  s.half_extents = to_physics(abs3(Vector3::scale(size, scale)) * 0.5f);
+  s.center = to_vec3(Vector3::scale(center, scale));
+  s.half_extents = to_vec3(abs3(Vector3::scale(size, scale)) * 0.5f);
   return s;
 }
 
@@ -73,7 +73,7 @@ void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
 physics::Shape SphereCollider::make_shape(Vector3 scale) const {
   physics::Shape s;
   s.kind = physics::ShapeKind::sphere;
-  s.center = to_physics(Vector3::scale(center, scale));
+  s.center = to_vec3(Vector3::scale(center, scale));
   Vector3 a = abs3(scale);
   s.radius = radius * std::max({a.x, a.y, a.z});
   return s;
@@ -86,7 +86,7 @@ void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
 physics::Shape CapsuleCollider::make_shape(Vector3 scale) const {
   physics::Shape s;
   s.kind = physics::ShapeKind::capsule;
-  s.center = to_physics(Vector3::scale(center, scale));
+  s.center = to_vec3(Vector3::scale(center, scale));
   Vector3 a = abs3(scale);
   float along = direction == 0 ? a.x : direction == 2 ? a.z : a.y;
   float across = direction == 0 ? std::max(a.y, a.z) : direction == 2 ? std::max(a.x, a.y) : std::max(a.x, a.z);
@@ -107,13 +107,13 @@ void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
 physics::Shape MeshCollider::make_shape(Vector3 scale) const {
   physics::Shape s;
   s.kind = physics::ShapeKind::mesh;
-  s.center = to_physics(Vector3::scale(center, scale));
+  s.center = to_vec3(Vector3::scale(center, scale));
   s.vertices.reserve(vertices.size());
-  for (Vector3 v : vertices) s.vertices.push_back(to_physics(v));
+  for (Vector3 v : vertices) s.vertices.push_back(to_vec3(v));
   s.indices.reserve(triangles.size());
   // A negative index turns into one past every vertex, which validation refuses.
   for (int i : triangles) s.indices.push_back(i < 0 ? ~0u : uint32_t(i));
-  s.mesh_scale = to_physics(scale);
+  s.mesh_scale = to_vec3(scale);
   return s;
 }
 
