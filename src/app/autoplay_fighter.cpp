@@ -196,15 +196,21 @@ void AutoplayFighter::walk(const Target& target) {
   else if (!target.found) forward = 0;
   else if (!target.visible) forward = 1;
   else if (target_is_drum_ && target.distance < kDrumSafeRange) forward = -1;  // too near its blast
-  if (forward != 0 && now - last_place_time_ >= 1) {
+  const bool sidestepping = now < sidestep_until_;
+  if ((forward != 0 || sidestepping) && now - last_place_time_ >= 1) {
     const Vector3 here = body_->transform().position();
-    if (Vector3::distance(here, last_place_) < kStuckMetres && now >= sidestep_until_) {
+    if (Vector3::distance(here, last_place_) < kStuckMetres && !sidestepping) {
+      // The way ahead is blocked: step straight sideways, the same way as
+      // last time unless that step did not get anywhere either.
+      if (Vector3::distance(here, sidestep_from_) < kStuckMetres) sidestep_ = -sidestep_;
+      sidestep_from_ = here;
       sidestep_until_ = now + kSidestepSeconds;
-      sidestep_ = -sidestep_;
     }
     last_place_ = here;
     last_place_time_ = now;
   }
+  // Pressing on into what blocks the way would hold the side step back.
+  if (forward > 0 && now < sidestep_until_) forward = 0;
   input_.set_axis(kit::controls::kVertical, forward);
   input_.set_axis(kit::controls::kHorizontal, now < sidestep_until_ ? sidestep_ : 0);
 }

@@ -87,6 +87,7 @@ class AutoplayFighter {
   double last_place_time_ = 0;
   double sidestep_until_ = 0;
   float sidestep_ = 1;
+  engine::Vector3 sidestep_from_{};  // where the last side step began
   double retreat_until_ = 0;
   float retreat_health_ = 0;  // share of the starting health
   double hold_until_ = 0;     // game time before which the player stands still

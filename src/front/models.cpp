@@ -212,9 +212,10 @@ Model tree() {
 }
 
 // ---- set dressing -----------------------------------------------------------
-// Seen only: the levels place these without colliders, so they change
-// nothing of the fights or the navigation mesh. Long pieces (rails, fences,
-// quays, battlements) are one model each so a level needs few draw calls.
+// The models carry no collider: a level gives the big pieces a player could
+// stand behind (wagons, tents, towers...) their own box colliders, and thin
+// or flat ones stay seen only. Long pieces (rails, fences, quays, battlements) are one model
+// each so a level needs few draw calls.
 
 constexpr Color kSteel{0.45f, 0.46f, 0.48f, 1};
 constexpr Color kRust{0.50f, 0.24f, 0.14f, 1};

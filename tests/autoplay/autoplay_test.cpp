@@ -109,6 +109,9 @@ TEST_F(AutoplayTest, AFreshProfileClearsAllEightMissionsAndTheCashAddsUp) {
   int expected = 25;
   int cleared = 0;
   for (const Attempt& a : attempts(r.out)) {
+    // A player stuck against cover with a soldier left out of sight
+    // would stand there until the attempt is abandoned.
+    EXPECT_NE(a.result, "timeout") << "mission " << a.mission << "\n" << r.out;
     if (a.result != "cleared") continue;
     expected += 5 * a.kills;
     EXPECT_EQ(a.mission, ++cleared) << "the missions clear in order\n" << r.out;

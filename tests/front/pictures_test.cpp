@@ -125,23 +125,25 @@ TEST_F(LevelFile, WhatItCannotReadItSkipsAndAFileItCannotParseIsRefusedByName) {
 }
 
 // The model names of every MeshRenderer in `objects` and below, and whether
-// any object under a "Dressing" group carries more than renderers and lights.
+// any object under a "Dressing" group carries more than renderers, lights
+// and solid static box colliders.
 void read_level_models(const nlohmann::json& objects, bool in_dressing, std::vector<std::string>& names,
                        std::vector<std::string>& dressing_with_more) {
   for (const nlohmann::json& o : objects) {
     const bool dressing = in_dressing || o.value("name", "") == "Dressing";
     for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
       const std::string type = c.value("type", "");
-      if (type == "MeshRenderer" && c.value("fields", nlohmann::json::object()).value("mesh", "") == "named")
-        names.push_back(c["fields"].value("mesh_name", ""));
-      if (dressing && type != "MeshRenderer" && type != "Light")
+      const nlohmann::json fields = c.value("fields", nlohmann::json::object());
+      if (type == "MeshRenderer" && fields.value("mesh", "") == "named") names.push_back(fields.value("mesh_name", ""));
+      const bool solid_box = type == "BoxCollider" && !fields.value("is_trigger", false);
+      if (dressing && type != "MeshRenderer" && type != "Light" && !solid_box)
         dressing_with_more.push_back(o.value("name", "") + ": " + type);
     }
     read_level_models(o.value("children", nlohmann::json::array()), dressing, names, dressing_with_more);
   }
 }
 
-TEST(LevelPicture, EveryModelALevelNamesExistsAndItsDressingIsSeenOnly) {
+TEST(LevelPicture, EveryModelALevelNamesExistsAndItsDressingStandsStill) {
   for (int mission = 1; mission <= 8; ++mission) {
     SCOPED_TRACE(mission);
     std::ifstream in(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "data/levels" /
@@ -152,7 +154,8 @@ TEST(LevelPicture, EveryModelALevelNamesExistsAndItsDressingIsSeenOnly) {
     read_level_models(level["objects"], false, names, dressing_with_more);
     EXPECT_FALSE(names.empty());
     for (const std::string& name : names) EXPECT_NE(find_model(name), nullptr) << name;
-    // A collider or a body there would change the fights and the navigation mesh.
+    // A piece may stand solid (a static box, baked like the cover); a body,
+    // a trigger or a script there would move, or make the place do things.
     EXPECT_EQ(dressing_with_more, std::vector<std::string>{});
   }
 }
