@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "fixture.h"
@@ -317,13 +316,20 @@ TEST(Application, OnlyWebLinksAreOpenedAndARefusalNamesItsRule) {
 
 // Whether `pid` is still a child of this process (running or a zombie). A
 // busy machine may hand a reaped child's number to another process at once,
-// so the parent is compared, not just the number.
+// so the parent is compared, not just the number. The file is read with a
+// plain read(): a process that ends while its stat file is read makes the
+// read fail, which a C++ stream would throw on.
 bool is_our_child(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return false;
-  std::istringstream fields(stat.substr(close + 1));
+  const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[512];
+  const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (got <= 0) return false;
+  const std::string stat(buffer, static_cast<std::size_t>(got));
+  const auto close_paren = stat.rfind(')');
+  if (close_paren == std::string::npos) return false;
+  std::istringstream fields(stat.substr(close_paren + 1));
   char state = 0;
   int parent = 0;
   fields >> state >> parent;
