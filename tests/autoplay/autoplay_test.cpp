@@ -18,17 +18,13 @@
 #include "platform/engine/settings_store.h"
 #include "profile/profile_keys.h"
 #include "support/temp_folder.h"
+#include "support/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file;
 
 struct GameRun {
   int code = -1;

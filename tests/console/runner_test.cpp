@@ -13,17 +13,13 @@
 #include <thread>
 
 #include "support/temp_folder.h"
+#include "support/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file;
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 

@@ -15,19 +15,15 @@
 #include "app/headless_runner.h"
 #include "app/replay.h"
 #include "support/temp_folder.h"
+#include "support/text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file;
 
-void write_file(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+using test::write_file;
 
 // The recording's line of the tap on the main menu's play button.
 std::string play_tap(const std::string& recording) {

@@ -27,6 +27,7 @@
 #include "platform/engine/world.h"
 #include "profile/profile_keys.h"
 #include "support/temp_folder.h"
+#include "support/text_file.h"
 
 namespace {
 
@@ -44,12 +45,7 @@ int env_int(const char* name, int fallback) {
   return text && *text ? std::atoi(text) : fallback;
 }
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

@@ -34,6 +34,7 @@
 #include "platform/kit/weapon_inventory.h"
 #include "platform/physics/colliders.h"
 #include "progression/gamemanager.h"
+#include "support/text_file.h"
 
 namespace fs = std::filesystem;
 using namespace front;
@@ -330,12 +331,7 @@ TEST_F(Range, TheHeldRifleShowsLowRightOverAWallCloseAheadAndNotThroughTheScope)
   EXPECT_EQ(differing(held, zoomed, upper_left), 0) << "nothing of it up on the left";
 }
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file;
 
 // The whole game, started without --headless, from a fresh profile: after
 // 30 frames its window holds the menu.
