@@ -13,6 +13,8 @@
 // The same table feeds scene-data loading, the console's get/set/call,
 // scheduled calls and routines started by name, message sending, the
 // required-reference check and reports of missing references.
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +35,40 @@ namespace engine {
 
 class Component;
 
+// What a field's value type can do, as plain functions over the value's
+// address: one table per value type, shared by every component type that has
+// such a field, so that declaring a field compiles no code of its own.
+struct FieldOps {
+  std::string (*to_text)(const void* value);
+  // The writes return an error message, or nothing on success.
+  std::optional<std::string> (*from_text)(void* value, std::string_view text, RefResolver* r);
+  std::optional<std::string> (*from_json)(void* value, const nlohmann::json& j, RefResolver* r);
+  std::optional<std::string> (*set_element)(void* value, size_t i, std::string_view text, RefResolver* r);
+  size_t (*size)(const void* value);
+  std::string (*element_text)(const void* value, size_t i);
+  GameObject* (*object_at)(const void* value, size_t i);
+  bool (*owns_address)(const void* value, const void* address);
+  void (*remap)(void* value, const RefRemap& remap);
+};
+
+template <class F>
+inline constexpr FieldOps kFieldOps{
+    [](const void* v) { return FieldCodec<F>::to_text(*static_cast<const F*>(v)); },
+    [](void* v, std::string_view text, RefResolver* r) { return FieldCodec<F>::from_text(text, *static_cast<F*>(v), r); },
+    [](void* v, const nlohmann::json& j, RefResolver* r) { return FieldCodec<F>::from_json(j, *static_cast<F*>(v), r); },
+    [](void* v, size_t i, std::string_view text, RefResolver* r) -> std::optional<std::string> {
+      if constexpr (FieldCodec<F>::is_list)
+        return FieldCodec<F>::set_element(*static_cast<F*>(v), i, text, r);
+      else
+        return std::string("is not a list");
+    },
+    [](const void* v) { return FieldCodec<F>::size(*static_cast<const F*>(v)); },
+    [](const void* v, size_t i) { return FieldCodec<F>::element_text(*static_cast<const F*>(v), i); },
+    [](const void* v, size_t i) { return FieldCodec<F>::object_at(*static_cast<const F*>(v), i); },
+    [](const void* v, const void* a) { return FieldCodec<F>::owns_address(*static_cast<const F*>(v), a); },
+    [](void* v, const RefRemap& m) { FieldCodec<F>::remap(*static_cast<F*>(v), m); },
+};
+
 struct FieldInfo {
   std::string name;
   std::string type_name;  // for errors and inspectors: "int", "float", "GameObject", "list of float"...
@@ -40,22 +76,36 @@ struct FieldInfo {
   bool is_list = false;
   bool is_reference = false;  // a scene reference (or a list of them)
   bool optional = false;      // a reference that may stay unset (scene loading checks the others)
-  bool tells_owner = false;   // writes through the table call the owner back (TypeBuilder::after_set)
 
-  std::function<std::string(const Component*)> get_text;
-  // Returns an error message, or nothing on success.
-  std::function<std::optional<std::string>(Component*, std::string_view, RefResolver*)> set_text;
-  std::function<std::optional<std::string>(Component*, const nlohmann::json&, RefResolver*)> set_json;
+  // The value in a component: `find` reads the member pointer (or, for a
+  // class-wide field, the variable's address) kept in `where`. A read-only
+  // computed value (a property) has `read` instead.
+  void* (*find)(Component* c, const void* where) = nullptr;
+  alignas(std::max_align_t) unsigned char where[16] = {};
+  const FieldOps* ops = nullptr;
+  std::function<std::string(const Component*)> read;
+  // Called on the owner after every successful write through the table
+  // (TypeBuilder::after_set).
+  std::function<void(Component*)> after_write;
+
+  std::string get_text(const Component* c) const;
+  // The writes return an error message, or nothing on success.
+  std::optional<std::string> set_text(Component* c, std::string_view text, RefResolver* r) const;
+  std::optional<std::string> set_json(Component* c, const nlohmann::json& j, RefResolver* r) const;
   // Sets element i of a list field (an error for other fields).
-  std::function<std::optional<std::string>(Component*, size_t, std::string_view, RefResolver*)> set_element;
-  std::function<size_t(const Component*)> size;  // list length (1 for a plain field)
-  std::function<std::string(const Component*, size_t)> element_text;
+  std::optional<std::string> set_element(Component* c, size_t i, std::string_view text, RefResolver* r) const;
+  size_t size(const Component* c) const;  // list length (1 for a plain field)
+  std::string element_text(const Component* c, size_t i) const;
   // The scene object a reference field (or list element) points at, if any.
-  std::function<GameObject*(const Component*, size_t)> object_at;
+  GameObject* object_at(const Component* c, size_t i) const;
   // True when `address` is this field, or one element of it (for reports).
-  std::function<bool(const Component*, const void*)> owns_address;
+  bool owns_address(const Component* c, const void* address) const;
   // Points references into a copied hierarchy at the copies.
-  std::function<void(Component*, const RefRemap&)> remap;
+  void remap(Component* c, const RefRemap& m) const;
+
+ private:
+  void* value(const Component* c) const { return find(const_cast<Component*>(c), where); }
+  std::optional<std::string> wrote(Component* c, std::optional<std::string> error) const;
 };
 
 struct MethodInfo {
@@ -105,9 +155,13 @@ class TypeBuilder {
 
   template <class F>
   TypeBuilder& field(std::string name, F T::*member) {
-    FieldInfo f = make_field<F>(std::move(name), [member](const Component* c) -> const F* {
-      return &(static_cast<const T*>(c)->*member);
-    });
+    using Member = F T::*;
+    FieldInfo f = make_field<F>(std::move(name), member);
+    f.find = [](Component* c, const void* where) -> void* {
+      Member m;
+      std::memcpy(&m, where, sizeof m);
+      return &(static_cast<T*>(c)->*m);
+    };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -124,21 +178,8 @@ class TypeBuilder {
   // mirror their fields elsewhere.
   TypeBuilder& after_set(void (T::*fn)()) {
     for (FieldInfo& f : info_.fields) {
-      if (f.is_static || f.tells_owner) continue;
-      f.tells_owner = true;
-      auto tell = [fn](Component* c, std::optional<std::string> error) {
-        if (!error) (static_cast<T*>(c)->*fn)();
-        return error;
-      };
-      f.set_text = [tell, inner = f.set_text](Component* c, std::string_view text, RefResolver* r) {
-        return tell(c, inner(c, text, r));
-      };
-      f.set_json = [tell, inner = f.set_json](Component* c, const nlohmann::json& j, RefResolver* r) {
-        return tell(c, inner(c, j, r));
-      };
-      f.set_element = [tell, inner = f.set_element](Component* c, size_t i, std::string_view text, RefResolver* r) {
-        return tell(c, inner(c, i, text, r));
-      };
+      if (f.is_static || f.after_write) continue;
+      f.after_write = [fn](Component* c) { (static_cast<T*>(c)->*fn)(); };
     }
     return *this;
   }
@@ -146,9 +187,13 @@ class TypeBuilder {
   // A class-wide field (a static member or any variable that outlives scenes).
   template <class F>
   TypeBuilder& static_field(std::string name, F* variable) {
-    FieldInfo f = make_field<F>(std::move(name), [variable](const Component*) -> const F* { return variable; });
+    FieldInfo f = make_field<F>(std::move(name), variable);
+    f.find = [](Component*, const void* where) -> void* {
+      F* v;
+      std::memcpy(&v, where, sizeof v);
+      return v;
+    };
     f.is_static = true;
-    f.remap = nullptr;
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -159,20 +204,7 @@ class TypeBuilder {
     FieldInfo f;
     f.name = std::move(name);
     f.type_name = FieldCodec<F>::type_name();
-    f.get_text = [getter](const Component* c) { return FieldCodec<F>::to_text((static_cast<const T*>(c)->*getter)()); };
-    f.set_text = [](Component*, std::string_view, RefResolver*) -> std::optional<std::string> {
-      return std::string("is read-only");
-    };
-    f.set_json = [](Component*, const nlohmann::json&, RefResolver*) -> std::optional<std::string> {
-      return std::string("is read-only");
-    };
-    f.set_element = [](Component*, size_t, std::string_view, RefResolver*) -> std::optional<std::string> {
-      return std::string("is read-only");
-    };
-    f.size = [](const Component*) -> size_t { return 1; };
-    f.element_text = [f](const Component* c, size_t) { return f.get_text(c); };
-    f.object_at = [](const Component*, size_t) -> GameObject* { return nullptr; };
-    f.owns_address = [](const Component*, const void*) { return false; };
+    f.read = [getter](const Component* c) { return FieldCodec<F>::to_text((static_cast<const T*>(c)->*getter)()); };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -233,31 +265,17 @@ class TypeBuilder {
   }
 
  private:
-  template <class F, class Get>
-  static FieldInfo make_field(std::string name, Get get) {
+  template <class F, class Where>
+  static FieldInfo make_field(std::string name, Where where) {
+    static_assert(sizeof(Where) <= sizeof(FieldInfo::where) && std::is_trivially_copyable_v<Where>);
     using Codec = FieldCodec<F>;
-    auto mut = [get](Component* c) { return const_cast<F*>(get(c)); };
     FieldInfo f;
     f.name = std::move(name);
     f.type_name = Codec::type_name();
     f.is_list = Codec::is_list;
     f.is_reference = Codec::is_reference;
-    f.get_text = [get](const Component* c) { return Codec::to_text(*get(c)); };
-    f.set_text = [mut](Component* c, std::string_view text, RefResolver* r) { return Codec::from_text(text, *mut(c), r); };
-    f.set_json = [mut](Component* c, const nlohmann::json& j, RefResolver* r) { return Codec::from_json(j, *mut(c), r); };
-    if constexpr (Codec::is_list)
-      f.set_element = [mut](Component* c, size_t i, std::string_view text, RefResolver* r) {
-        return Codec::set_element(*mut(c), i, text, r);
-      };
-    else
-      f.set_element = [](Component*, size_t, std::string_view, RefResolver*) -> std::optional<std::string> {
-        return std::string("is not a list");
-      };
-    f.size = [get](const Component* c) { return Codec::size(*get(c)); };
-    f.element_text = [get](const Component* c, size_t i) { return Codec::element_text(*get(c), i); };
-    f.object_at = [get](const Component* c, size_t i) { return Codec::object_at(*get(c), i); };
-    f.owns_address = [get](const Component* c, const void* a) { return Codec::owns_address(*get(c), a); };
-    f.remap = [mut](Component* c, const RefRemap& m) { Codec::remap(*mut(c), m); };
+    f.ops = &kFieldOps<F>;
+    std::memcpy(f.where, &where, sizeof where);
     return f;
   }
 

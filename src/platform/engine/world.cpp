@@ -124,7 +124,7 @@ GameObject& World::instantiate(const GameObject& original, Vector3 position, Qua
   for (auto& [src, dst] : copies)
     for (auto& c : dst->components_)
       for (const auto& f : c->type_info().fields)
-        if (!f.is_static && f.is_reference && f.remap) f.remap(c.get(), remap);
+        if (!f.is_static && f.is_reference) f.remap(c.get(), remap);
   // Show the copies as the originals were, parents first.
   std::function<void(const GameObject&)> show = [&](const GameObject& src) {
     GameObject* dst = copies[&src];
