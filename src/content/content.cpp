@@ -24,6 +24,7 @@
 #include "platform/kit/kit_types.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/colliders.h"
+#include "profile/profile_keys.h"
 #include "progression/gamemanager.h"
 #include "progression/links.h"
 #include "progression/progression_types.h"
@@ -35,7 +36,6 @@ namespace content {
 
 namespace {
 
-constexpr int kMissions = 8;
 
 void register_types_once() {
   static std::once_flag once;
@@ -118,17 +118,16 @@ bool load_level_file(engine::World& world, engine::Transform& parent, const std:
 // Levels/MissionN, then the ad object.
 void build_missions(engine::World& world, engine::Scene& scene, const std::filesystem::path& data) {
   if (!engine::load_scene_file(world, scene, data / "scenes" / "missions.json")) return;
-  const Prefabs prefabs = read_prefabs(world, data);
-  for (int m = 1; m <= kMissions; ++m) {
-    const std::string slot_name = "Levels/Mission" + std::to_string(m);
-    engine::GameObject* slot = world.find_object(slot_name);
-    if (!slot) {
-      world.log().error("missions.json: no level slot " + slot_name);
-      continue;
-    }
-    load_level_file(world, slot->transform(), data / "levels" / ("mission" + std::to_string(m) + ".json"), prefabs,
-                    LevelPart::whole, nullptr);
-  }
+  // Only the chosen mission's level is built: the other slots stay empty,
+  // as the level manager shows only the chosen one, and a mission start
+  // builds one level instead of eight.
+  const int m = profile::chosen_mission(world.prefs());
+  const std::string slot_name = "Levels/Mission" + std::to_string(m);
+  if (engine::GameObject* slot = world.find_object(slot_name))
+    load_level_file(world, slot->transform(), data / "levels" / ("mission" + std::to_string(m) + ".json"),
+                    read_prefabs(world, data), LevelPart::whole, nullptr);
+  else
+    world.log().error("missions.json: no level slot " + slot_name);
   if (auto* service = world.subsystem<ads::AdsService>()) ads::place_ad_object(world, scene, service->settings());
 }
 

@@ -88,9 +88,8 @@ void LevelManager::on_update() {
 // ---- set-up -------------------------------------------------------------------------
 
 int LevelManager::chosen_mission() {
-  const auto& store = prefs();
-  const int chosen = store.get_int(profile::LevelLoad.name, profile::kLevelLoadMissingForLevelSetup);
-  if (chosen >= 1 && chosen <= profile::kMissionCount) return chosen;
+  const int chosen = profile::level_load_as_stored(prefs());
+  if (profile::is_mission(chosen)) return chosen;
   log().warning("LevelManager: \"LevelLoad\" is " + std::to_string(chosen) +
                 ", which is no mission from 1 to 8; mission 1 is loaded instead");
   return 1;

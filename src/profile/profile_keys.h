@@ -82,6 +82,17 @@ inline constexpr float kSeedSensitivity = 0.5f;
 inline constexpr int kWeaponCount = 6;
 inline constexpr int kMissionCount = 8;
 
+// The mission the mission scene sets up: what "LevelLoad" holds (a missing
+// key reads as 1), or mission 1 when that is no mission from 1 to 8.
+inline bool is_mission(int n) { return n >= 1 && n <= kMissionCount; }
+inline int level_load_as_stored(const engine::SettingsStore& store) {
+  return store.get_int(LevelLoad.name, kLevelLoadMissingForLevelSetup);
+}
+inline int chosen_mission(const engine::SettingsStore& store) {
+  const int stored = level_load_as_stored(store);
+  return is_mission(stored) ? stored : 1;
+}
+
 // Ownership keys: "Gunlock" for weapon 0, "Gunlock1" ... "Gunlock5".
 inline constexpr std::array<IntKey, kWeaponCount> kGunlock{
     {{"Gunlock", 0}, {"Gunlock1", 0}, {"Gunlock2", 0}, {"Gunlock3", 0}, {"Gunlock4", 0}, {"Gunlock5", 0}}};

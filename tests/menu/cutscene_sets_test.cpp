@@ -86,10 +86,11 @@ TEST_F(MenuScene, EachMissionsSetDrawsWhatItsLevelDrawsInTheMissionScene) {
   engine::World missions;
   missions.log().set_echo(false);
   content::install(missions);
-  ASSERT_TRUE(missions.scenes().load_now(1));
   world->find_object("CutSceneManager")->set_active(true);  // the sets' parent, shown when an entry hands over
   for (int m = 1; m <= 8; ++m) {
     SCOPED_TRACE(m);
+    missions.prefs().set_int("LevelLoad", m);  // the mission scene builds the chosen level only
+    ASSERT_TRUE(missions.scenes().load_now(1));
     engine::GameObject* set = world->find_object(set_path(m));
     engine::GameObject* level = missions.find_object("Levels/Mission" + std::to_string(m));
     ASSERT_NE(set, nullptr);

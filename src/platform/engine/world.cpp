@@ -289,21 +289,21 @@ void World::TypeIndex::remove(Component& c) {
 
 GameObject* World::find_object(std::string_view path) {
   if (path.empty()) return nullptr;
-  std::vector<GameObject*> objects = all_objects();
-  if (building_scene_)
-    for (const auto& o : building_scene_->objects_)
-      if (!o->destroyed_) objects.push_back(o.get());
-  size_t slash = path.find('/');
-  if (slash == std::string_view::npos) {
-    for (GameObject* o : objects)
-      if (o->name() == path) return o;
-    return nullptr;
-  }
-  // A path starts at a root object.
-  std::string_view root_name = path.substr(0, slash);
-  for (GameObject* o : objects)
-    if (!o->transform_.parent_ && o->name() == root_name)
+  // A name alone finds any object; a path starts at a root object. Scene
+  // loading resolves every reference through here, so this walks the scenes
+  // in place rather than listing their objects first.
+  const size_t slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  for (const Scene* scene : {static_cast<const Scene*>(persistent_.get()), static_cast<const Scene*>(active_.get()),
+                             static_cast<const Scene*>(building_scene_)}) {
+    if (!scene) continue;
+    for (const auto& o : scene->objects_) {
+      if (o->destroyed_ || o->name() != first) continue;
+      if (slash == std::string_view::npos) return o.get();
+      if (o->transform_.parent_) continue;
       if (Transform* t = o->transform_.find(path.substr(slash + 1))) return &t->game_object();
+    }
+  }
   return nullptr;
 }
 
