@@ -14,12 +14,18 @@ void register_mission_start_types() {
 
 void install_mission_start(engine::World& world) {
   world.service<progression::DirectorHook>().enter = [](int mission) {
-    using Entry = void (CutScene_Manager::*)();
-    static constexpr Entry kEntries[] = {&CutScene_Manager::Start_scene, &CutScene_Manager::Level2,
-                                         &CutScene_Manager::Level3,      &CutScene_Manager::Level4,
-                                         &CutScene_Manager::Level5,      &CutScene_Manager::Level6,
-                                         &CutScene_Manager::Level7,      &CutScene_Manager::Level8};
-    if (mission >= 1 && mission <= 8) (CutScene_Manager::Instance().*kEntries[mission - 1])();
+    if (mission < 1 || mission > 8) return;
+    CutScene_Manager& director = CutScene_Manager::Instance();
+    switch (mission) {
+      case 1: director.Start_scene(); break;
+      case 2: director.Level2(); break;
+      case 3: director.Level3(); break;
+      case 4: director.Level4(); break;
+      case 5: director.Level5(); break;
+      case 6: director.Level6(); break;
+      case 7: director.Level7(); break;
+      case 8: director.Level8(); break;
+    }
   };
 }
 
