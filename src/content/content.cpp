@@ -19,6 +19,7 @@
 #include "platform/engine/field_codec.h"
 #include "platform/engine/scene_data.h"
 #include "platform/engine/world.h"
+#include "platform/files/json_text.h"
 #include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 #include "platform/kit/kit_types.h"
@@ -91,7 +92,7 @@ bool load_level(engine::World& world, std::string_view text, std::string_view so
   const std::string name(source);
   nlohmann::json root;
   try {
-    root = nlohmann::json::parse(text);
+    root = platform::parse_json(text);
   } catch (const nlohmann::json::exception& e) {
     return level_failed(world, name + ": " + engine::codec::json_error_text(e), error);
   }
@@ -165,7 +166,7 @@ bool load_links(engine::World& world, const std::filesystem::path& file) {
   }
   nlohmann::json root;
   try {
-    root = nlohmann::json::parse(*text);
+    root = platform::parse_json(*text);
   } catch (const nlohmann::json::exception& e) {
     world.log().error("Links not loaded: " + name + ": " + engine::codec::json_error_text(e));
     progression::game_links() = links;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/engine/field_codec.h"
+#include "platform/files/json_text.h"
 #include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 
@@ -130,7 +131,7 @@ bool load_prefabs(const std::filesystem::path& folder, Prefabs& prefabs, std::st
     if (!text) return fail(error, name + ": " + problem);
     nlohmann::json root;
     try {
-      root = nlohmann::json::parse(*text);
+      root = platform::parse_json(*text);
     } catch (const nlohmann::json::exception& e) {
       return fail(error, name + ": " + engine::codec::json_error_text(e));
     }

@@ -11,6 +11,7 @@
 #include "front/renderer.h"
 #include "front/ui.h"
 #include "platform/engine/log.h"
+#include "platform/files/json_text.h"
 #include "platform/files/outside_file.h"
 
 namespace front {
@@ -211,7 +212,7 @@ std::optional<SceneView> level_view(const std::filesystem::path& file, const Sky
     error = file.string() + ": " + problem;
     return std::nullopt;
   }
-  const json j = json::parse(*text, nullptr, false);
+  const json j = platform::parse_json_or_discarded(*text);
   if (j.is_discarded() || !j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
     error = file.string() + ": not a level file (a JSON object with \"objects\")";
     return std::nullopt;

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/files/json_text.h"
+
 namespace front {
 
 namespace {
@@ -54,7 +56,7 @@ SkyPalette SkyPalette::load(const std::filesystem::path& file, std::vector<std::
 SkyPalette SkyPalette::parse(std::string_view json_text, const std::string& source,
                              std::vector<std::string>& problems) {
   SkyPalette palette;
-  const nlohmann::json j = nlohmann::json::parse(json_text, nullptr, false);
+  const nlohmann::json j = platform::parse_json_or_discarded(json_text);
   if (j.is_discarded() || !j.is_object() || !j.contains("skies") || !j["skies"].is_object()) {
     problems.push_back(source + ": expected an object with \"skies\"");
     return palette;

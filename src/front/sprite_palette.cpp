@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/files/json_text.h"
 #include "platform/files/outside_file.h"
 
 namespace front {
@@ -78,7 +79,7 @@ SpritePalette SpritePalette::load(const std::filesystem::path& file, std::vector
 SpritePalette SpritePalette::parse(std::string_view json_text, const std::string& source,
                                    std::vector<std::string>& problems) {
   SpritePalette palette;
-  const nlohmann::json j = nlohmann::json::parse(json_text, nullptr, false);
+  const nlohmann::json j = platform::parse_json_or_discarded(json_text);
   if (j.is_discarded() || !j.is_object()) {
     problems.push_back(source + ": not a JSON object");
     return palette;

@@ -10,6 +10,7 @@
 #include "ads/ads_settings.h"
 #include "ads/local_ad_manager.h"
 #include "ads_fixture.h"
+#include "platform/files/json_text.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(AdsSettingsFile, KeysLeftOutTakeTheirDefaults) {
   for (const char* json : {R"({})", R"({"display": {}, "video": {}})", R"({"video": {"appId": "4900123"}})"}) {
     SCOPED_TRACE(json);
     adsdk::JsonCheck check("data/ads.json");
-    const ads::AdsSettings s = ads::parse_ads_settings(nlohmann::json::parse(json), check);
+    const ads::AdsSettings s = ads::parse_ads_settings(platform::parse_json(json), check);
     EXPECT_TRUE(check.ok());
     EXPECT_EQ(s.video.videoAdId, "Interstitial_Android");
     EXPECT_EQ(s.video.rewardedVideoAdId, "Rewarded_Android");
@@ -83,7 +84,7 @@ class AdsSettingsProblem : public ::testing::TestWithParam<SettingsProblem> {};
 TEST_P(AdsSettingsProblem, IsReportedWithItsPlace) {
   const SettingsProblem& c = GetParam();
   adsdk::JsonCheck check("data/ads.json");
-  ads::parse_ads_settings(nlohmann::json::parse(c.json), check, {{"storePageLink", "https://s.example.com"}});
+  ads::parse_ads_settings(platform::parse_json(c.json), check, {{"storePageLink", "https://s.example.com"}});
   ASSERT_FALSE(check.ok());
   EXPECT_EQ(check.problems()[0], c.problem);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/adsdk/ad_networks.h"
 #include "platform/adsdk/json_check.h"
+#include "platform/files/json_text.h"
 #include "sdk_fixture.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(NetworkConfig, DefaultsServeEveryFormat) {
 
 TEST(NetworkConfig, ReadsEveryKnobOfAFormat) {
   JsonCheck check("ads.json");
-  auto json = nlohmann::json::parse(R"({"formats": {"rewardedVideo": {"fillRate": 0.25, "loadLatency": 2,
+  auto json = platform::parse_json(R"({"formats": {"rewardedVideo": {"fillRate": 0.25, "loadLatency": 2,
       "failureCode": "TIMEOUT", "failureMessage": "slow", "showSeconds": 9, "showFails": true,
       "outcome": "unknown"}}, "placements": {"P": "rewardedVideo"}})");
   VideoNetworkConfig config = parse_video_network(json, "/networks/video", check);
@@ -63,7 +64,7 @@ class DisplayNetworkProblem : public ::testing::TestWithParam<ProblemCase> {};
 TEST_P(DisplayNetworkProblem, IsReportedWithFilePathAndExpectation) {
   const ProblemCase& c = GetParam();
   JsonCheck check("data/ads.json");
-  DisplayNetworkConfig config = parse_display_network(nlohmann::json::parse(c.json), "/networks/display", check);
+  DisplayNetworkConfig config = parse_display_network(platform::parse_json(c.json), "/networks/display", check);
   ASSERT_EQ(check.problems().size(), 1u);
   EXPECT_EQ(check.problems()[0], c.problem);
   EXPECT_EQ(config.format(DisplayFormat::Interstitial).fill_rate, 1.0);

@@ -8,7 +8,9 @@
 #include "front/level_pictures.h"
 #include "front/models.h"
 #include "front/sprite_palette.h"
+#include "platform/files/json_text.h"
 #include "support/temp_folder.h"
+#include "support/text_file.h"
 
 using namespace front;
 
@@ -146,9 +148,8 @@ void read_level_models(const nlohmann::json& objects, bool in_dressing, std::vec
 TEST(LevelPicture, EveryModelALevelNamesExistsAndItsDressingStandsStill) {
   for (int mission = 1; mission <= 8; ++mission) {
     SCOPED_TRACE(mission);
-    std::ifstream in(std::filesystem::path(LONGSHOT_SOURCE_DIR) / "data/levels" /
-                     ("mission" + std::to_string(mission) + ".json"));
-    const nlohmann::json level = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json level = platform::parse_json_or_discarded(test::read_file(
+        std::filesystem::path(LONGSHOT_SOURCE_DIR) / "data/levels" / ("mission" + std::to_string(mission) + ".json")));
     ASSERT_TRUE(level.is_object());
     std::vector<std::string> names, dressing_with_more;
     read_level_models(level["objects"], false, names, dressing_with_more);

@@ -17,6 +17,8 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/log.h"
 #include "platform/engine/rendering.h"
+#include "platform/files/json_text.h"
+#include "support/text_file.h"
 
 using namespace front;
 
@@ -237,8 +239,7 @@ TEST(SoundClips, EveryClipTheScenesAndCutscenesNameHasAFile) {
   for (int scene : {0, 1}) ASSERT_TRUE(world.scenes().load_now(scene));
   // Timelines name their clips as cues.
   for (const auto& entry : std::filesystem::directory_iterator(data() / "cutscenes")) {
-    std::ifstream in(entry.path());
-    const nlohmann::json timeline = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json timeline = platform::parse_json_or_discarded(test::read_file(entry.path()));
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
       if (j.is_object()) {
         auto clip = j.find("clip");

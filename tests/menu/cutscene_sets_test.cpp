@@ -11,6 +11,7 @@
 #include "content/level_backdrop.h"
 #include "menu_fixture.h"
 #include "platform/engine/scene_data.h"
+#include "platform/files/json_text.h"
 #include "scene/skybox_replacer.h"
 
 namespace {
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The filter alone, on a small level: what draws stays with the objects
 // above it; entries the scene loader refuses stay for it to report.
 TEST(LevelBackdropFilter, KeepsWhatDrawsAndTheObjectsAboveIt) {
-  nlohmann::json level = nlohmann::json::parse(R"({"materials": [{"name": "m"}], "objects": [
+  nlohmann::json level = platform::parse_json(R"({"materials": [{"name": "m"}], "objects": [
       {"name": "Setup", "components": [{"type": "SkyboxReplacer"}]},
       {"name": "PlayerPosition", "position": [0, 0, -50]},
       {"name": "Waypoints", "children": [{"name": "RouteA", "components": [{"type": "WaypointGroup"}]}]},
@@ -171,7 +172,7 @@ TEST(LevelBackdropFilter, KeepsWhatDrawsAndTheObjectsAboveIt) {
       {"name": "Odd", "components": [{"type": 3}]},
       "not an object"]})");
   content::keep_drawn_part(level);
-  EXPECT_EQ(level, nlohmann::json::parse(R"({"materials": [{"name": "m"}], "objects": [
+  EXPECT_EQ(level, platform::parse_json(R"({"materials": [{"name": "m"}], "objects": [
       {"name": "Setup", "components": [{"type": "SkyboxReplacer"}]},
       {"name": "Soldiers", "components": [], "children": [
         {"name": "S1", "tag": "Flesh", "components": [{"type": "MeshRenderer"}]}]},

@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "content/prefabs.h"
+#include "platform/files/json_text.h"
 
 namespace {
 
 using nlohmann::json;
 
 content::Prefabs prefabs() {
-  return {{"soldier", json::parse(R"({"name": "Soldier", "tag": "Flesh", "components": [
+  return {{"soldier", platform::parse_json(R"({"name": "Soldier", "tag": "Flesh", "components": [
              {"type": "CharacterDamage", "fields": {"hitPoints": 100}}, {"type": "Npc"}],
              "children": [{"name": "Eyes"}]})")}};
 }
 
 TEST(Prefabs, APlacementTakesThePrefabWithItsOwnNamePlaceAndFields) {
-  json level = json::parse(R"({"objects": [{"name": "Soldiers", "children": [
+  json level = platform::parse_json(R"({"objects": [{"name": "Soldiers", "children": [
       {"prefab": "soldier", "name": "Soldier1", "position": [1, 0, 2],
        "overrides": {"CharacterDamage": {"hitPoints": 150, "bodyLifetime": 3}},
        "children": [{"prefab": "soldier", "name": "Buddy"}]}]}]})");
@@ -24,8 +25,8 @@ TEST(Prefabs, APlacementTakesThePrefabWithItsOwnNamePlaceAndFields) {
   const json& s = level["objects"][0]["children"][0];
   EXPECT_EQ(s["name"], "Soldier1");
   EXPECT_EQ(s["tag"], "Flesh");
-  EXPECT_EQ(s["position"], json::parse("[1, 0, 2]"));
-  EXPECT_EQ(s["components"][0]["fields"], json::parse(R"({"hitPoints": 150, "bodyLifetime": 3})"));
+  EXPECT_EQ(s["position"], platform::parse_json("[1, 0, 2]"));
+  EXPECT_EQ(s["components"][0]["fields"], platform::parse_json(R"({"hitPoints": 150, "bodyLifetime": 3})"));
   EXPECT_EQ(s["components"][1]["type"], "Npc");
   ASSERT_EQ(s["children"].size(), 2u);  // the prefab's child, then the placement's, itself expanded
   EXPECT_EQ(s["children"][0]["name"], "Eyes");
@@ -36,18 +37,18 @@ TEST(Prefabs, APlacementTakesThePrefabWithItsOwnNamePlaceAndFields) {
 }
 
 TEST(Prefabs, ADotNamesThePlacedCopyAndItsParts) {
-  const content::Prefabs self = {{"soldier", json::parse(R"({"name": "Soldier", "components": [
+  const content::Prefabs self = {{"soldier", platform::parse_json(R"({"name": "Soldier", "components": [
       {"type": "EnemyAI", "fields": {"myTransform": ".", "colliders": [".", "./Eyes"], "NPCMgrObj": "NPCs",
                                      "note": "a.b"}}],
       "children": [{"name": "Eyes", "components": [{"type": "Look", "fields": {"body": "."}}]}]})")}};
-  json level = json::parse(R"({"objects": [{"name": "Soldiers", "children": [
+  json level = platform::parse_json(R"({"objects": [{"name": "Soldiers", "children": [
       {"prefab": "soldier", "name": "Soldier1",
        "overrides": {"EnemyAI": {"waypointGroup": "Waypoints/RouteA", "vocalFx": "./Eyes"}}}]},
       {"prefab": "soldier"}]})");
   std::string error;
   ASSERT_TRUE(content::expand_prefabs(level, self, "m.json", &error)) << error;
   const json& placed = level["objects"][0]["children"][0];
-  EXPECT_EQ(placed["components"][0]["fields"], json::parse(R"({"myTransform": "Soldiers/Soldier1",
+  EXPECT_EQ(placed["components"][0]["fields"], platform::parse_json(R"({"myTransform": "Soldiers/Soldier1",
       "colliders": ["Soldiers/Soldier1", "Soldiers/Soldier1/Eyes"], "NPCMgrObj": "NPCs", "note": "a.b",
       "waypointGroup": "Waypoints/RouteA", "vocalFx": "Soldiers/Soldier1/Eyes"})"));
   EXPECT_EQ(placed["children"][0]["components"][0]["fields"]["body"], "Soldiers/Soldier1");
@@ -79,7 +80,7 @@ TEST(Prefabs, BadPlacementsAreRefusedNamingThePlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    json level = {{"objects", json::array({json::parse(c.placement)})}};
+    json level = {{"objects", json::array({platform::parse_json(c.placement)})}};
     const json before = level;
     std::string error;
     EXPECT_FALSE(content::expand_prefabs(level, prefabs(), "m.json", &error));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/files/json_text.h"
 #include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 
@@ -97,7 +98,7 @@ std::string child_path(std::string_view path, std::size_t index) {
 }
 
 std::optional<nlohmann::json> parse_json(std::string_view text, JsonCheck& check) {
-  nlohmann::json result = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json result = platform::parse_json_or_discarded(text);
   if (!result.is_discarded()) {
     if (!platform::json_deeper_than(result)) return result;
     check.expected("", "at most " + std::to_string(platform::kMaxJsonDepth) + " levels of nesting");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/field_codec.h"
+#include "platform/files/json_text.h"
 #include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 
@@ -273,7 +274,7 @@ std::optional<Timeline> parse_timeline(const json& root, std::string_view source
 std::optional<Timeline> parse_timeline_text(std::string_view text, std::string_view source, std::string& error) {
   json root;
   try {
-    root = json::parse(text.begin(), text.end());
+    root = platform::parse_json(text);
   } catch (const json::exception& e) {
     error = std::string(source) + ": " + engine::codec::json_error_text(e);
     return std::nullopt;

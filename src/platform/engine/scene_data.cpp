@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/engine/field_codec.h"
+#include "platform/files/json_text.h"
 #include "platform/files/outside_file.h"
 #include "platform/json_limits.h"
 #include "platform/engine/game_object.h"
@@ -328,7 +329,7 @@ bool load_scene_text(World& world, std::string_view text, std::string_view sourc
                      Transform* parent) {
   json root;
   try {
-    root = json::parse(text.begin(), text.end());
+    root = platform::parse_json(text);
   } catch (const json::exception& e) {
     return report(world, std::string(source) + ": " + codec::json_error_text(e), error);
   }
