@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/ads_settings.h"
 #include "fuzz_support.h"
 #include "platform/engine/application.h"
