@@ -173,6 +173,15 @@ TEST_F(MissionScene, TheInstructionImageComesAfterSixSecondsInMissionOneAndFourI
   }
 }
 
+// The console damages only soldiers in view: a hidden one is refused, and
+// `damage all` leaves it out.
+TEST_F(MissionScene, AHiddenSoldierIsNotDamaged) {
+  start(4);
+  world->find_object(soldier(4, 1))->set_active(false);
+  EXPECT_EQ(run("damage " + soldier(4, 1) + " 30"), "error: object " + soldier(4, 1) + " is hidden");
+  EXPECT_EQ(run("damage all 1000"), "damage 6 hit 6 killed");
+}
+
 TEST_F(MissionScene, MissionEightIsNotClearedAtThirteenKillsAndIsAtTheFourteenth) {
   start(8);
   for (int i = 1; i <= 13; ++i) run("damage " + soldier(8, i) + " 100000");
