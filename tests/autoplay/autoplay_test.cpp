@@ -8,15 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/console.h"
-#include "app/headless_runner.h"
 #include "content/content.h"
 #include "platform/engine/settings_store.h"
 #include "profile/profile_keys.h"
+#include "support/headless_game.h"
 #include "support/temp_folder.h"
 #include "support/text_file.h"
 
@@ -61,21 +60,12 @@ std::vector<int> weapon_prices() {
 
 class AutoplayTest : public test::TempFolderTest {
  protected:
-  app::RunOptions options() const {
-    app::RunOptions o;
-    o.headless = true;
-    o.quiet = true;
-    o.profile_dir = dir / "profile";
-    return o;
-  }
+  app::RunOptions options() const { return test::headless_options(dir / "profile"); }
 
+  // The autoplay's progress lines and the game's messages, as one text.
   static GameRun run(const app::RunOptions& o, const std::string& script = {}) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    GameRun r;
-    r.code = app::run_headless(o, in, out, err);
-    r.out = out.str() + err.str();
-    return r;
+    const test::HeadlessRun r = test::run_headless(o, script);
+    return {r.code, r.out + r.err};
   }
 
   GameRun autoplay(int until = 8, int tries = 40) const {

@@ -12,8 +12,8 @@
 
 #include "app/command_line.h"
 #include "app/console.h"
-#include "app/headless_runner.h"
 #include "app/replay.h"
+#include "support/headless_game.h"
 #include "support/temp_folder.h"
 #include "support/text_file.h"
 
@@ -34,31 +34,13 @@ std::string play_tap(const std::string& recording) {
   return recording.substr(start, at + tap.size() - start);
 }
 
-struct GameRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using GameRun = test::HeadlessRun;
 
 class ReplayTest : public test::TempFolderTest {
  protected:
-  app::RunOptions options() const {
-    app::RunOptions o;
-    o.headless = true;
-    o.quiet = true;
-    o.profile_dir = dir / "profile";
-    return o;
-  }
+  app::RunOptions options() const { return test::headless_options(dir / "profile"); }
 
-  static GameRun run(const app::RunOptions& o, const std::string& script = {}) {
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    GameRun r;
-    r.code = app::run_headless(o, in, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-  }
+  static GameRun run(const app::RunOptions& o, const std::string& script = {}) { return test::run_headless(o, script); }
 
   GameRun replay(const fs::path& file) const {
     app::RunOptions o = options();
