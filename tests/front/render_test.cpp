@@ -20,6 +20,7 @@
 #include "platform/kit/weapon_behavior.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/physics/colliders.h"
+#include "support/held_rifle.h"
 
 using namespace front;
 using engine::Vector3;
@@ -252,14 +253,7 @@ TEST_F(Picture, AnExplosionFlashesBurnsAndLeavesSmoke) {
 }
 
 TEST_F(Picture, TheRifleIsHeldInViewUnlessZoomedOrTheWeaponHasAModelOfItsOwn) {
-  engine::GameObject& player = world->create_object("Player");
-  auto& body = player.add_component<kit::PlayerBody>();
-  engine::GameObject& weapons = world->create_object("Weapons");
-  weapons.transform().set_parent(&player.transform());
-  weapons.add_component<kit::WeaponInventory>();
-  engine::GameObject& rifle = world->create_object("Rifle");
-  rifle.transform().set_parent(&weapons.transform());
-  rifle.add_component<kit::WeaponBehavior>().owned = true;
+  auto [body, rifle] = test::add_player_holding_a_rifle(*world);
   advance(2);
   const size_t parts = find_model("rifle")->parts.size();
   const SceneView held = collect();

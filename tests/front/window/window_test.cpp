@@ -34,6 +34,7 @@
 #include "platform/kit/weapon_inventory.h"
 #include "platform/physics/colliders.h"
 #include "progression/gamemanager.h"
+#include "support/held_rifle.h"
 #include "support/text_file.h"
 
 namespace fs = std::filesystem;
@@ -307,14 +308,7 @@ TEST_F(Range, SoldiersWalkRunAimAndDieFromTheirAnimators) {
 // The player's rifle in view: low on the right, whole even with a wall a
 // hand's width ahead (it is drawn over the scene), and gone through the scope.
 TEST_F(Range, TheHeldRifleShowsLowRightOverAWallCloseAheadAndNotThroughTheScope) {
-  engine::GameObject& player = world->create_object("Player");
-  auto& body = player.add_component<kit::PlayerBody>();
-  engine::GameObject& weapons = world->create_object("Weapons");
-  weapons.transform().set_parent(&player.transform());
-  weapons.add_component<kit::WeaponInventory>();
-  engine::GameObject& rifle = world->create_object("Rifle");
-  rifle.transform().set_parent(&weapons.transform());
-  rifle.add_component<kit::WeaponBehavior>().owned = true;
+  kit::PlayerBody& body = test::add_player_holding_a_rifle(*world).body;
   const engine::Transform& eye = engine::Camera::main(*world)->game_object().transform();
   auto& wall = world->create_object("Wall").add_component<engine::MeshRenderer>();
   wall.game_object().transform().set_position(eye.position() + eye.forward() * 0.4f);
