@@ -37,7 +37,6 @@ namespace content {
 
 namespace {
 
-
 void register_types_once() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -115,13 +114,12 @@ bool load_level_file(engine::World& world, engine::Transform& parent, const std:
 }
 
 // The mission scene: the controllers, the player and the screens from
-// missions.json, then each mission's level file under its hidden slot
-// Levels/MissionN, then the ad object.
+// missions.json, then the chosen mission's level file under its hidden slot
+// Levels/MissionN, then the ad object. The other slots stay empty: the level
+// manager shows only the chosen one, so a mission start builds one level,
+// not eight.
 void build_missions(engine::World& world, engine::Scene& scene, const std::filesystem::path& data) {
   if (!engine::load_scene_file(world, scene, data / "scenes" / "missions.json")) return;
-  // Only the chosen mission's level is built: the other slots stay empty,
-  // as the level manager shows only the chosen one, and a mission start
-  // builds one level instead of eight.
   const int m = profile::chosen_mission(world.prefs());
   const std::string slot_name = "Levels/Mission" + std::to_string(m);
   if (engine::GameObject* slot = world.find_object(slot_name))
