@@ -108,35 +108,29 @@ struct PlainTransform {
   float speed = kTurnSpeed;
 };
 
-void BM_Turn(benchmark::State& state) {
+// The turn about the object's own axis (Spinner) or the world's
+// (WorldSpinner, whose plain loop multiplies on the other side).
+template <class S, bool kAboutWorldAxis>
+void turn_pair(benchmark::State& state) {
   const int n = int(state.range(0));
-  auto world = world_of<Spinner>(n);
+  auto world = world_of<S>(n);
   std::vector<PlainTransform> plain(static_cast<size_t>(n));
   const float dt = world->frame_dt();
   run_pair(
       state, n, [&] { world->step(); },
       [&] {
-        for (PlainTransform& t : plain)
-          t.rotation = (t.rotation * Quaternion::euler(Vector3{0, t.speed * dt, 0})).normalized();
+        for (PlainTransform& t : plain) {
+          const Quaternion turn = Quaternion::euler(Vector3{0, t.speed * dt, 0});
+          t.rotation = (kAboutWorldAxis ? turn * t.rotation : t.rotation * turn).normalized();
+        }
         benchmark::DoNotOptimize(plain.data());
       });
 }
+
+void BM_Turn(benchmark::State& state) { turn_pair<Spinner, false>(state); }
 BENCHMARK(BM_Turn)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The turn about the world's axis; the plain loop multiplies on the other side.
-void BM_TurnWorld(benchmark::State& state) {
-  const int n = int(state.range(0));
-  auto world = world_of<WorldSpinner>(n);
-  std::vector<PlainTransform> plain(static_cast<size_t>(n));
-  const float dt = world->frame_dt();
-  run_pair(
-      state, n, [&] { world->step(); },
-      [&] {
-        for (PlainTransform& t : plain)
-          t.rotation = (Quaternion::euler(Vector3{0, t.speed * dt, 0}) * t.rotation).normalized();
-        benchmark::DoNotOptimize(plain.data());
-      });
-}
+void BM_TurnWorld(benchmark::State& state) { turn_pair<WorldSpinner, true>(state); }
 BENCHMARK(BM_TurnWorld)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_Count(benchmark::State& state) {

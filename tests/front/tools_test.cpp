@@ -23,7 +23,7 @@ namespace {
 class MenuPanels : public test::MenuScene {
  protected:
   void SetUp() override {
-    start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+    start(reward_claimed);
     register_window_commands();
   }
 };

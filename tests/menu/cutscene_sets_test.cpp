@@ -110,10 +110,7 @@ TEST_F(MenuScene, EachMissionsSetDrawsWhatItsLevelDrawsInTheMissionScene) {
 // Through the director, as a tap on the entry plays it: the rail yard shows
 // its level and its vehicle, and no soldier fires while it plays.
 TEST_F(MenuScene, ATappedMissionsCutsceneShowsItsLevelAndNobodyFights) {
-  start([](engine::SettingsStore& s) {
-    s.set_int("FirstTime", 1);
-    s.set_int("LockLevel", 8);
-  });
+  start(all_missions_open);
   click("Canvas/MainMenu/PlayButton");
   click("Canvas/LevelSelection/EntriesView/Entries/Mission7");
   world->run_seconds(2.5);

@@ -33,6 +33,12 @@ class MenuScene : public ::testing::Test {
   void start() {
     start([](engine::SettingsStore&) {});
   }
+  // Seeds: the first-launch reward claimed; and every mission unlocked too.
+  static void reward_claimed(engine::SettingsStore& s) { s.set_int("FirstTime", 1); }
+  static void all_missions_open(engine::SettingsStore& s) {
+    reward_claimed(s);
+    s.set_int("LockLevel", 8);
+  }
 
   engine::SettingsStore& prefs() { return world->prefs(); }
   // Clicks the button on the object at `path`, as a tap does.

@@ -46,7 +46,7 @@ TEST_F(MenuScene, ClaimPlaysTheClaimSound) {
 }
 
 TEST_F(MenuScene, PanelsOpenAndCloseWithAClickEach) {
-  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  start(reward_claimed);
   const size_t before = sounds().size();
   click("Canvas/MainMenu/PlayButton");
   EXPECT_TRUE(shown("Canvas/LevelSelection"));
@@ -71,7 +71,7 @@ TEST_F(MenuScene, PanelsOpenAndCloseWithAClickEach) {
 
 // The back key opens the quit dialog without a click.
 TEST_F(MenuScene, BackKeyOpensTheQuitDialogSilently) {
-  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  start(reward_claimed);
   const size_t before = sounds().size();
   world->input().press("escape");
   world->step();
@@ -82,7 +82,7 @@ TEST_F(MenuScene, BackKeyOpensTheQuitDialogSilently) {
 }
 
 TEST_F(MenuScene, ScrollingEndsExactlyOnTheClampedTarget) {
-  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  start(reward_claimed);
   click("Canvas/MainMenu/PlayButton");
   auto& bar = component<engine::Scrollbar>("Canvas/LevelSelection/LevelScrollbar");
   click("Canvas/LevelSelection/NextButton");
@@ -148,10 +148,7 @@ TEST_F(MenuScene, TheMissionListMovesWithItsScrollbar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    start([](engine::SettingsStore& s) {
-      s.set_int("FirstTime", 1);
-      s.set_int("LockLevel", 8);
-    });
+    start(all_missions_open);
     click("Canvas/MainMenu/PlayButton");
     auto& bar = component<engine::Scrollbar>("Canvas/LevelSelection/LevelScrollbar");
     c.move(bar);
@@ -174,7 +171,7 @@ TEST_F(MenuScene, TheMissionListMovesWithItsScrollbar) {
 // Whatever is locked and wherever the list stands, each control of the mission
 // list takes its own taps: a lock overlay covers exactly its own entry.
 TEST_F(MenuScene, NoLockOverlayCoversAControlOutsideItsEntry) {
-  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  start(reward_claimed);
   click("Canvas/MainMenu/PlayButton");
   auto& bar = component<engine::Scrollbar>("Canvas/LevelSelection/LevelScrollbar");
   for (const float value : {0.0f, 0.3f, 0.5f, 1.0f}) {
@@ -199,10 +196,7 @@ TEST_F(MenuScene, NoLockOverlayCoversAControlOutsideItsEntry) {
 }
 
 TEST_F(MenuScene, AMissionEntryRecordsTheMissionAndHandsOverTwoSecondsLater) {
-  start([](engine::SettingsStore& s) {
-    s.set_int("FirstTime", 1);
-    s.set_int("LockLevel", 8);
-  });
+  start(all_missions_open);
   click("Canvas/MainMenu/PlayButton");
   click("Canvas/LevelSelection/EntriesView/Entries/Mission8");
   EXPECT_EQ(prefs().get_int("LevelLoad"), 8);
@@ -218,7 +212,7 @@ TEST_F(MenuScene, AMissionEntryRecordsTheMissionAndHandsOverTwoSecondsLater) {
 }
 
 TEST_F(MenuScene, ALockedEntryCannotBeTapped) {
-  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  start(reward_claimed);
   click("Canvas/MainMenu/PlayButton");
   world->step();
   // A tap where mission 2's entry is lands on its overlay.
@@ -232,7 +226,7 @@ TEST_F(MenuScene, ALockedEntryCannotBeTapped) {
 }
 
 TEST_F(MenuScene, RateAndMoreGamesOpenTheConfiguredLinks) {
-  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  start(reward_claimed);
   click("Canvas/MainMenu/RateButton");
   EXPECT_EQ(world->app().last_url(), progression::game_links().storePageLink);
   EXPECT_FALSE(world->app().last_url().empty());
@@ -309,7 +303,7 @@ namespace {
 using test::MenuScene;
 
 TEST_F(MenuScene, AShortSceneListIsReportedNotReadPastItsEnd) {
-  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  start(reward_claimed);
   gm().LockLevels.pop_back();
   gm().send_message("UnLockingLevels");
   EXPECT_TRUE(world->log().contains("Gamemanager.LockLevels has no element 6 (it has 6)")) << log_text();

@@ -64,7 +64,7 @@ TEST_F(SettingsPanel, MusicPresentButSoundMissingSilencesTheGame) {
 }
 
 TEST_F(SettingsPanel, SlidersAndToggleWriteTheirKeys) {
-  start([](engine::SettingsStore& s) { s.set_int("FirstTime", 1); });
+  start(reward_claimed);
   click("Canvas/MainMenu/SettingsButton");
   slider("SoundSlider").set_value(0.25f);
   EXPECT_FLOAT_EQ(prefs().get_float("sound"), 0.25f);
